@@ -1,0 +1,37 @@
+#pragma once
+// Start-up shared by the front ends: flags, the engine, the preference store and the Main
+// scene, with every start-up failure reported as a message and an exit code.
+#include <memory>
+#include <string>
+
+#include "engine/console.h"
+#include "engine/engine.h"
+
+namespace app {
+
+struct Options {
+  bool headless = false;
+  std::string assetsDir;
+  std::string dataDir;
+  uint64_t seed = 0;
+  bool seedGiven = false;
+  bool debugKeys = false;
+  std::string screenshot;
+  int frames = 60;
+  std::string consoleScript;
+  std::string font;
+  bool verbose = false;
+};
+
+// The assets directory to use when none is given: next to the binary's install, or the
+// source tree's.
+std::string DefaultAssetsDir();
+
+// Builds the engine and loads the Main scene. On failure prints why to stderr and sets
+// `exitCode` (2 for bad data or settings, 1 otherwise).
+std::unique_ptr<engine::Engine> StartGame(const Options& options, int& exitCode);
+
+// Reads console commands from `in` until end of input or quit; answers go to `out`.
+int RunConsole(engine::Engine& engine, std::istream& in, std::ostream& out);
+
+}  // namespace app

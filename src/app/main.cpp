@@ -1,0 +1,42 @@
+// snackstall: the desktop game, or with --headless the console that scripts and tests drive.
+#include <CLI/CLI.hpp>
+#include <iostream>
+
+#include "app/game_app.h"
+
+#ifdef SNACK_HAVE_SDL
+#include "engine/sdl/desktop.h"
+#endif
+
+int main(int argc, char** argv) {
+  app::Options o;
+  CLI::App cli{"Snack Stall (小吃摊) - run a street-food stall: sell, buy, research, spin the wheel."};
+  cli.add_flag("--headless", o.headless, "Run without a window: read console commands on stdin, answer JSON lines");
+  cli.add_option("--assets", o.assetsDir, "Directory holding Data/*.csv and settings.json");
+  cli.add_option("--data-dir", o.dataDir, "Directory of the saved game and settings (default: XDG data dir)");
+  auto* seed = cli.add_option("--seed", o.seed, "Seed of the random numbers (for repeatable runs)");
+  cli.add_flag("--debug-keys", o.debugKeys, "Enable the developer keys (A, C, D, O, P, R, S, T, W, 0-6)");
+  cli.add_option("--screenshot", o.screenshot, "Render headless with the software renderer and write a PNG");
+  cli.add_option("--frames", o.frames, "Frames to run before the screenshot (default 60)");
+  cli.add_option("--console-script", o.consoleScript, "Console commands to run before the screenshot");
+  cli.add_option("--font", o.font, "Font file to draw Chinese text with (default: found by fontconfig)");
+  cli.add_flag("--verbose", o.verbose, "Echo the game log to stderr");
+  CLI11_PARSE(cli, argc, argv);
+  o.seedGiven = seed->count() > 0;
+
+  int code = 0;
+  auto engine = app::StartGame(o, code);
+  if (!engine) return code;
+
+#ifdef SNACK_HAVE_SDL
+  if (!o.screenshot.empty()) return desktop::RunScreenshot(*engine, o);
+  if (!o.headless) return desktop::RunWindow(*engine, o);
+#else
+  if (!o.screenshot.empty()) {
+    std::cerr << "snackstall: this build has no renderer for --screenshot\n";
+    return 1;
+  }
+  if (!o.headless) std::cerr << "snackstall: this build has no window; running the console\n";
+#endif
+  return app::RunConsole(*engine, std::cin, std::cout);
+}

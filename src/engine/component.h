@@ -1,0 +1,84 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <type_traits>
+
+#include "engine/node.h"
+#include "engine/reflect.h"
+
+namespace engine {
+
+class Engine;
+
+// Behaviour attached to a node. The engine calls, in this order over a component's life:
+//   OnCreate  - as soon as its node is in the running tree and active (or when copied);
+//   OnStart   - once, at the start of the first frame after OnCreate, before its first Update;
+//   Update    - every frame while its node is active in the hierarchy, with scaled frame time;
+//   OnPause   - when the application goes to the background (true) and returns (false).
+class Component {
+ public:
+  virtual ~Component() = default;
+  virtual const TypeInfo& Type() const = 0;
+
+  virtual void OnCreate() {}
+  virtual void OnStart() {}
+  virtual void Update(float dt) { (void)dt; }
+  virtual void OnPause(bool paused) { (void)paused; }
+  // A button on this component's node was clicked.
+  virtual void OnClick() {}
+
+  Node* node() const { return node_; }
+  Engine& engine() const;
+  uint64_t serial() const { return serial_; }
+  bool created() const { return created_; }
+  bool started() const { return started_; }
+  bool removed() const { return removed_; }
+
+ protected:
+  Component() = default;
+  // Copies keep every field; the engine gives the copy its own identity and life-cycle state.
+  Component(const Component&) : Component() {}
+  Component& operator=(const Component&) = delete;
+
+ private:
+  friend class Node;
+  friend class Scene;
+  Node* node_ = nullptr;
+  uint64_t serial_ = 0;
+  bool created_ = false;
+  bool started_ = false;
+  bool removed_ = false;
+};
+
+// Declares the reflection hooks of a component class T; T must define
+//   static void Reflect(engine::TypeBuilder<T>& t);
+#define ENGINE_COMPONENT(T)                                                                  \
+ public:                                                                                     \
+  static constexpr const char* kTypeName = #T;                                               \
+  const ::engine::TypeInfo& Type() const override { return ::engine::TypeOf<T>(); }          \
+                                                                                             \
+ private:
+
+// The same for a plain object the console reaches (player state, tables): only the name.
+#define ENGINE_REFLECT(T) \
+ public:                  \
+  static constexpr const char* kTypeName = #T;
+
+template <class T>
+const TypeInfo& TypeOf() {
+  static const TypeInfo info = [] {
+    TypeInfo i;
+    i.name = T::kTypeName;
+    TypeBuilder<T> builder(i);
+    T::Reflect(builder);
+    if constexpr (std::is_base_of_v<Component, T>) {
+      i.clone = [](const Component& c) -> std::unique_ptr<Component> {
+        return std::make_unique<T>(static_cast<const T&>(c));
+      };
+    }
+    return i;
+  }();
+  return info;
+}
+
+}  // namespace engine

@@ -1,0 +1,310 @@
+#include "engine/console.h"
+
+#include <cctype>
+#include <cmath>
+#include <exception>
+
+namespace engine {
+
+void Console::AddSingleton(const std::string& name, const TypeInfo& type, std::function<void*()> get) {
+  singletons_[name] = {&type, std::move(get)};
+}
+
+void Console::AddCommand(const std::string& name, Command handler) { commands_[name] = std::move(handler); }
+
+std::vector<std::string> Console::SplitArgs(const std::string& text, std::string& err) {
+  std::vector<std::string> out;
+  size_t i = 0, n = text.size();
+  while (i < n) {
+    while (i < n && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+    if (i >= n) break;
+    size_t start = i;
+    if (text[i] == '"' || text[i] == '[' || text[i] == '{') {
+      int depth = 0;
+      bool inString = false;
+      for (; i < n; ++i) {
+        char c = text[i];
+        if (inString) {
+          if (c == '\\') ++i;
+          else if (c == '"') {
+            inString = false;
+            if (depth == 0) {
+              ++i;
+              break;
+            }
+          }
+        } else if (c == '"') {
+          inString = true;
+        } else if (c == '[' || c == '{') {
+          ++depth;
+        } else if (c == ']' || c == '}') {
+          if (--depth == 0) {
+            ++i;
+            break;
+          }
+        }
+      }
+      if (inString || depth > 0) {
+        err = "unterminated value: " + text.substr(start);
+        return {};
+      }
+    } else {
+      while (i < n && !std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+    }
+    out.push_back(text.substr(start, i - start));
+  }
+  return out;
+}
+
+namespace {
+bool ParseJson(const std::string& text, Json& out, std::string& err) {
+  out = Json::parse(text, nullptr, false);
+  if (out.is_discarded()) {
+    err = "malformed value: " + text;
+    return false;
+  }
+  return true;
+}
+
+bool ParseNumber(const std::string& text, double& out) {
+  Json j = Json::parse(text, nullptr, false);
+  if (j.is_discarded() || !j.is_number()) return false;
+  out = j.get<double>();
+  return std::isfinite(out);
+}
+
+std::string Trim(const std::string& s) {
+  size_t a = s.find_first_not_of(" \t\r\n");
+  if (a == std::string::npos) return {};
+  size_t b = s.find_last_not_of(" \t\r\n");
+  return s.substr(a, b - a + 1);
+}
+
+Node* LabelHolder(Node* n) {
+  if (!n) return nullptr;
+  if (n->Get<Label>()) return n;
+  for (size_t i = 0; i < n->childCount(); ++i)
+    if (Node* found = LabelHolder(n->child(i))) return found;
+  return nullptr;
+}
+}  // namespace
+
+std::string Console::Handle(const std::string& rawLine) {
+  std::string line = Trim(rawLine);
+  Json value = nullptr;
+  std::string err;
+  bool ok = false;
+  if (line.empty()) {
+    err = "empty command";
+  } else {
+    size_t sp = line.find_first_of(" \t");
+    std::string cmd = line.substr(0, sp);
+    std::string rest = sp == std::string::npos ? std::string() : Trim(line.substr(sp));
+    try {
+      ok = Run(cmd, rest, value, err);
+    } catch (const std::exception& e) {
+      ok = false;
+      err = std::string("internal error: ") + e.what();
+    }
+  }
+  Json answer = ok ? Json{{"ok", true}, {"value", value}} : Json{{"ok", false}, {"error", err}};
+  return answer.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+bool Console::ResolveTarget(const std::string& spec, Target& out, std::string& err) const {
+  std::string typeName = spec;
+  long index = 0;
+  bool indexed = false;
+  if (size_t lb = spec.find('['); lb != std::string::npos) {
+    if (spec.back() != ']') return err = "malformed target: " + spec, false;
+    typeName = spec.substr(0, lb);
+    std::string digits = spec.substr(lb + 1, spec.size() - lb - 2);
+    if (digits.empty() || digits.size() > 6 || digits.find_first_not_of("0123456789") != std::string::npos)
+      return err = "malformed index in " + spec, false;
+    index = std::stol(digits);
+    indexed = true;
+  }
+  if (typeName.empty()) return err = "missing target", false;
+  if (auto it = singletons_.find(typeName); it != singletons_.end()) {
+    if (indexed && index != 0) return err = typeName + " has only one instance", false;
+    out.object = it->second.get();
+    out.type = it->second.type;
+    return out.object != nullptr || (err = typeName + " is not available", false);
+  }
+  long seen = 0;
+  bool typeExists = false;
+  Component* found = nullptr;
+  engine_.scene().ForEachComponent([&](Component* c) {
+    if (found || c->Type().name != typeName) return;
+    typeExists = true;
+    if (seen++ == index) found = c;
+  });
+  if (!found) {
+    if (typeExists) return err = "no " + typeName + "[" + std::to_string(index) + "] (there are " + std::to_string(seen) + ")", false;
+    return err = "unknown target " + typeName, false;
+  }
+  out.object = found;
+  out.type = &found->Type();
+  return true;
+}
+
+bool Console::ResolveField(const std::string& spec, Target& target, const FieldInfo*& field, std::string& err) const {
+  size_t from = spec.find(']');
+  size_t dot = spec.find('.', from == std::string::npos ? 0 : from);
+  if (dot == std::string::npos) return err = "expected TARGET.FIELD, got " + spec, false;
+  if (!ResolveTarget(spec.substr(0, dot), target, err)) return false;
+  std::string name = spec.substr(dot + 1);
+  field = target.type->Field(name);
+  if (!field) return err = "unknown field " + name + " of " + target.type->name, false;
+  return true;
+}
+
+bool Console::Run(const std::string& cmd, const std::string& rest, Json& value, std::string& err) {
+  if (cmd == "frame") {
+    double dt = 1.0 / 60.0;
+    if (!rest.empty() && (!ParseNumber(rest, dt) || dt < 0)) return err = "frame: expected a time in seconds", false;
+    engine_.Frame(static_cast<float>(dt));
+    return true;
+  }
+  if (cmd == "advance") {
+    std::vector<std::string> args = SplitArgs(rest, err);
+    double seconds = 0, dt = 1.0 / 60.0;
+    if (args.empty() || args.size() > 2 || !ParseNumber(args[0], seconds) || seconds < 0 ||
+        (args.size() == 2 && (!ParseNumber(args[1], dt) || dt <= 0)))
+      return err = "advance: expected SECONDS [DT] with DT > 0", false;
+    double done = 0;
+    int64_t frames = 0;
+    while (seconds - done > 1e-9) {
+      double step = std::min(dt, seconds - done);
+      engine_.Frame(static_cast<float>(step));
+      done += step;
+      ++frames;
+    }
+    value = frames;
+    return true;
+  }
+  if (cmd == "call") {
+    std::vector<std::string> args = SplitArgs(rest, err);
+    if (!err.empty()) return false;
+    if (args.size() < 2) return err = "call: expected TARGET OP [ARG ...]", false;
+    Target t;
+    if (!ResolveTarget(args[0], t, err)) return false;
+    const OpInfo* op = t.type->Op(args[1]);
+    if (!op) return err = "unknown operation " + args[1] + " of " + t.type->name, false;
+    Json jargs = Json::array();
+    for (size_t i = 2; i < args.size(); ++i) {
+      Json a;
+      if (!ParseJson(args[i], a, err)) return false;
+      jargs.push_back(a);
+    }
+    return op->invoke(t.object, jargs, value, err);
+  }
+  if (cmd == "get" || cmd == "set" || cmd == "text" || cmd == "shown") {
+    std::string spec = rest, json;
+    if (cmd == "set") {
+      size_t sp = rest.find_first_of(" \t");
+      if (sp == std::string::npos) return err = "set: expected TARGET.FIELD JSON", false;
+      spec = rest.substr(0, sp);
+      json = Trim(rest.substr(sp));
+    }
+    Target t;
+    const FieldInfo* f = nullptr;
+    if (!ResolveField(spec, t, f, err)) return false;
+    if (cmd == "get") {
+      value = f->get(t.object);
+      return true;
+    }
+    if (cmd == "set") {
+      if (!f->set) return err = f->name + " is a reference and cannot be set", false;
+      Json j;
+      if (!ParseJson(json, j, err)) return false;
+      return f->set(t.object, j, err);
+    }
+    Node* node = nullptr;
+    if (f->kind == FieldKind::NodeRef) node = *f->nodeSlot(t.object);
+    else if (f->kind == FieldKind::ComponentRef) {
+      Component* c = f->getComponent(t.object);
+      node = c ? c->node() : nullptr;
+    } else
+      return err = f->name + " is not a reference to a scene object", false;
+    if (!node) return err = f->name + " references nothing", false;
+    if (cmd == "shown") {
+      value = node->IsDrawn();
+      return true;
+    }
+    Node* holder = LabelHolder(node);
+    if (!holder) return err = f->name + " has no text label", false;
+    value = holder->Get<Label>()->text;
+    return true;
+  }
+  if (cmd == "key") {
+    std::string k = rest;
+    if (k.size() != 1 || !std::isalnum(static_cast<unsigned char>(k[0]))) return err = "key: expected one letter or digit", false;
+    if (!engine_.input().debugKeysEnabled) return err = "debug keys are off (start with --debug-keys)", false;
+    engine_.input().Press(static_cast<char>(std::toupper(static_cast<unsigned char>(k[0]))));
+    return true;
+  }
+  if (cmd == "pause" || cmd == "resume") {
+    if (!rest.empty()) return err = cmd + " takes no arguments", false;
+    engine_.NotifyPause(cmd == "pause");
+    return true;
+  }
+  if (cmd == "clock") {
+    Json j;
+    if (!ParseJson(rest, j, err) || !j.is_number_integer()) return err = "clock: expected whole UNIX seconds", false;
+    engine_.clock().Set(j.get<int64_t>());
+    return true;
+  }
+  if (cmd == "time") {
+    value = {{"timeScale", engine_.time().timeScale}, {"frames", engine_.time().frameCount}};
+    return true;
+  }
+  if (cmd == "state") {
+    Target t;
+    if (!ResolveTarget("PlayerAttribute", t, err)) return false;
+    value = t.type->Dump(t.object);
+    return true;
+  }
+  if (cmd == "prefs") {
+    value = engine_.prefs().Dump();
+    return true;
+  }
+  if (cmd == "prefs-set") {
+    size_t sp = rest.find_first_of(" \t");
+    if (sp == std::string::npos) return err = "prefs-set: expected KEY JSON", false;
+    std::string key = rest.substr(0, sp);
+    Json j;
+    if (!ParseJson(Trim(rest.substr(sp)), j, err)) return false;
+    if (j.is_number_integer()) {
+      int64_t v = j.get<int64_t>();
+      if (v < INT32_MIN || v > INT32_MAX) return err = "prefs-set: integer out of range", false;
+      engine_.prefs().SetInt(key, static_cast<int32_t>(v));
+    } else if (j.is_string()) {
+      engine_.prefs().SetString(key, j.get<std::string>());
+    } else {
+      return err = "prefs-set: value must be an integer or a string", false;
+    }
+    engine_.prefs().Save();
+    return true;
+  }
+  if (cmd == "prefs-delete") {
+    if (rest.empty()) return err = "prefs-delete: expected KEY", false;
+    engine_.prefs().DeleteKey(rest);
+    engine_.prefs().Save();
+    return true;
+  }
+  if (cmd == "log") {
+    value = Json::array();
+    for (const auto& l : engine_.log().lines()) value.push_back((l.error ? "error: " : "") + l.text);
+    return true;
+  }
+  if (cmd == "quit") {
+    quit_ = true;
+    return true;
+  }
+  if (auto it = commands_.find(cmd); it != commands_.end()) return it->second(rest, value, err);
+  if (cmd == "tips" || cmd == "toasts" || cmd == "ads") return err = cmd + ": not available in this build", false;
+  return err = "unknown command " + cmd, false;
+}
+
+}  // namespace engine

@@ -1,0 +1,90 @@
+#pragma once
+// The engine: one object that owns the scene and every service the game stands on, and runs
+// the frame loop.
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "engine/prefs.h"
+#include "engine/resources.h"
+#include "engine/scene.h"
+#include "engine/services.h"
+#include "engine/timers.h"
+#include "engine/ui.h"
+
+namespace engine {
+
+struct EngineConfig {
+  std::string assetsDir = ".";
+  std::string dataDir;  // where the preference store lives; empty keeps it in memory
+  uint64_t seed = 1;
+  bool debugKeys = false;
+  bool echoLog = false;
+};
+
+// The user's data directory for the game: $XDG_DATA_HOME/snackstall or ~/.local/share/snackstall.
+std::string DefaultDataDir();
+
+class Engine {
+ public:
+  using SceneBuilder = std::function<bool(Scene&, std::string& err)>;
+
+  explicit Engine(EngineConfig config = {});
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  const EngineConfig& config() const { return config_; }
+
+  // Opens the preference store under the data directory (creating the directory).
+  bool OpenPrefs(std::string& err);
+
+  Scene& scene() { return *scene_; }
+  Time& time() { return time_; }
+  Scheduler& scheduler() { return scheduler_; }
+  Tweens& tweens() { return tweens_; }
+  Input& input() { return input_; }
+  Prefs& prefs() { return prefs_; }
+  Resources& resources() { return resources_; }
+  Log& log() { return log_; }
+  Random& random() { return random_; }
+  WallClock& clock() { return clock_; }
+  AudioBackend& audio() { return *audio_; }
+  void SetAudioBackend(std::unique_ptr<AudioBackend> backend);
+
+  // Scenes by name. Loading builds the scene anew (the old one is freed); singletons of the
+  // game live on. LoadScene defers to the end of the current frame, as a button may ask.
+  void RegisterScene(const std::string& name, SceneBuilder builder);
+  bool LoadSceneNow(const std::string& name, std::string& err);
+  void LoadScene(const std::string& name) { pendingScene_ = name; }
+
+  // One frame with `realSeconds` of real time (capped, then scaled by the time scale).
+  void Frame(float realSeconds);
+
+  // The application goes to the background (true) or returns (false).
+  void NotifyPause(bool paused);
+  bool inBackground() const { return inBackground_; }
+
+  // The platform's screen sleep timeout; -1 keeps the screen on.
+  int screenSleepTimeout = 0;
+
+ private:
+  EngineConfig config_;
+  Time time_;
+  Scheduler scheduler_;
+  Tweens tweens_;
+  Input input_;
+  Prefs prefs_;
+  Resources resources_;
+  Log log_;
+  Random random_;
+  WallClock clock_;
+  std::unique_ptr<AudioBackend> audio_;
+  std::map<std::string, SceneBuilder> builders_;
+  std::unique_ptr<Scene> scene_;
+  std::string pendingScene_;
+  bool inBackground_ = false;
+};
+
+}  // namespace engine

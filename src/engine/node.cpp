@@ -1,0 +1,169 @@
+#include "engine/node.h"
+
+#include <cmath>
+
+#include "engine/component.h"
+#include "engine/scene.h"
+
+namespace engine {
+
+Node::Node(Scene* scene, std::string nodeName) : name(std::move(nodeName)), scene_(scene), id_(scene->NextNodeId()) {
+  scene_->Register(this);
+}
+
+Node::~Node() {
+  // Children first, so each unregisters while the scene still knows it.
+  children_.clear();
+  for (auto& c : components_) scene_->ForgetComponent(c.get());
+  components_.clear();
+  scene_->Unregister(this);
+}
+
+bool Node::activeInHierarchy() const {
+  for (const Node* n = this; n; n = n->parent_)
+    if (!n->active_) return false;
+  return true;
+}
+
+void Node::SetActive(bool active) {
+  if (active_ == active) return;
+  active_ = active;
+  if (active && !destroyed_ && IsLive() && activeInHierarchy()) scene_->OnActivated(this);
+}
+
+bool Node::IsDrawn() const {
+  for (const Node* n = this; n; n = n->parent_) {
+    if (!n->active_) return false;
+    if (n->scale.x == 0 || n->scale.y == 0) return false;
+  }
+  return IsLive();
+}
+
+bool Node::IsLive() const {
+  if (destroyed_) return false;
+  const Node* n = this;
+  while (n->parent_) n = n->parent_;
+  return n == scene_->root();
+}
+
+bool Node::IsTemplate() const {
+  const Node* n = this;
+  while (n->parent_) n = n->parent_;
+  return n != scene_->root() && !destroyed_;
+}
+
+int Node::IndexInParent() const {
+  if (!parent_) return -1;
+  for (size_t i = 0; i < parent_->children_.size(); ++i)
+    if (parent_->children_[i].get() == this) return static_cast<int>(i);
+  return -1;
+}
+
+Node* Node::AddChild(std::string childName) {
+  auto child = std::make_unique<Node>(scene_, std::move(childName));
+  child->parent_ = this;
+  Node* raw = child.get();
+  children_.push_back(std::move(child));
+  return raw;
+}
+
+void Node::Attach(std::unique_ptr<Component> c) {
+  c->node_ = this;
+  Component* raw = c.get();
+  components_.push_back(std::move(c));
+  scene_->OnComponentAdded(raw);
+}
+
+bool Node::RemoveComponent(Component* c) {
+  for (auto it = components_.begin(); it != components_.end(); ++it) {
+    if (it->get() == c) {
+      std::unique_ptr<Component> owned = std::move(*it);
+      components_.erase(it);
+      scene_->RetireComponent(std::move(owned));
+      return true;
+    }
+  }
+  return false;
+}
+
+std::unique_ptr<Node> Node::Detach() {
+  if (!parent_) return nullptr;
+  auto& siblings = parent_->children_;
+  for (auto it = siblings.begin(); it != siblings.end(); ++it) {
+    if (it->get() == this) {
+      std::unique_ptr<Node> owned = std::move(*it);
+      siblings.erase(it);
+      parent_ = nullptr;
+      return owned;
+    }
+  }
+  return nullptr;
+}
+
+void Node::MarkDestroyed() {
+  destroyed_ = true;
+  for (auto& c : components_) c->removed_ = true;
+  for (auto& ch : children_) ch->MarkDestroyed();
+}
+
+namespace {
+// 2D affine transform: world = origin + R(rot) * S(scale) * local, composed parent first.
+struct Affine {
+  float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;  // [a c tx; b d ty]
+  Affine operator*(const Affine& o) const {
+    return {a * o.a + c * o.b, b * o.a + d * o.b, a * o.c + c * o.d, b * o.c + d * o.d,
+            a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
+  }
+};
+
+Affine LocalAffine(const Node& n) {
+  // y points down on screen, so a counter-clockwise turn on screen is a negative angle here.
+  const float rad = -n.rotationZ * 3.14159265358979f / 180.0f;
+  const float cs = std::cos(rad), sn = std::sin(rad);
+  return {cs * n.scale.x, sn * n.scale.x, -sn * n.scale.y, cs * n.scale.y, n.position.x, n.position.y};
+}
+
+Affine WorldAffine(const Node& n) {
+  Affine m = LocalAffine(n);
+  for (const Node* p = n.parent(); p; p = p->parent()) m = LocalAffine(*p) * m;
+  return m;
+}
+}  // namespace
+
+Vec3 Node::WorldPosition() const { return TransformPoint({0, 0, 0}); }
+
+Vec3 Node::TransformPoint(Vec3 local) const {
+  Affine m = WorldAffine(*this);
+  return {m.a * local.x + m.c * local.y + m.tx, m.b * local.x + m.d * local.y + m.ty, local.z};
+}
+
+Vec3 Node::InverseTransformPoint(Vec3 world) const {
+  Affine m = WorldAffine(*this);
+  float det = m.a * m.d - m.b * m.c;
+  if (det == 0) return {0, 0, world.z};
+  float x = world.x - m.tx, y = world.y - m.ty;
+  return {(m.d * x - m.c * y) / det, (-m.b * x + m.a * y) / det, world.z};
+}
+
+Vec2 Node::WorldScale() const {
+  Vec2 s{1, 1};
+  for (const Node* n = this; n; n = n->parent_) {
+    s.x *= n->scale.x;
+    s.y *= n->scale.y;
+  }
+  return s;
+}
+
+float Node::WorldRotation() const {
+  float r = 0;
+  for (const Node* n = this; n; n = n->parent_) r += n->rotationZ;
+  return r;
+}
+
+std::string Node::Path() const {
+  std::string p = name;
+  for (const Node* n = parent_; n; n = n->parent_) p = n->name + "/" + p;
+  return p;
+}
+
+}  // namespace engine

@@ -1,0 +1,103 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/math.h"
+
+namespace engine {
+
+class Component;
+class Scene;
+
+// One object of the scene tree. Position is the offset of the node's centre from its parent's
+// centre, in logical pixels, x to the right and y downwards; rotation is about the centre, in
+// degrees, counter-clockwise on screen; size is the node's own rectangle.
+class Node {
+ public:
+  Node(Scene* scene, std::string name);
+  ~Node();
+  Node(const Node&) = delete;
+  Node& operator=(const Node&) = delete;
+
+  std::string name;
+  std::string tag;
+  Vec3 position{};
+  Vec3 scale{1, 1, 1};
+  float rotationZ = 0;  // degrees; never wrapped, so a tween can turn through many full turns
+  Vec2 size{};
+
+  uint64_t id() const { return id_; }
+  Scene* scene() const { return scene_; }
+
+  // Active flag of this node alone, and whether it and all its ancestors are active.
+  bool activeSelf() const { return active_; }
+  bool activeInHierarchy() const;
+  void SetActive(bool active);
+
+  // Drawn: active in hierarchy and no zero scale on the path to the root.
+  bool IsDrawn() const;
+  // In the running tree (not a template, not destroyed).
+  bool IsLive() const;
+  bool IsDestroyed() const { return destroyed_; }
+  bool IsTemplate() const;
+
+  Node* parent() const { return parent_; }
+  size_t childCount() const { return children_.size(); }
+  Node* child(size_t i) const { return i < children_.size() ? children_[i].get() : nullptr; }
+  int IndexInParent() const;
+
+  // Builds a new empty child at the end of the child list.
+  Node* AddChild(std::string childName);
+
+  template <class T, class... Args>
+  T* Add(Args&&... args) {
+    auto c = std::make_unique<T>(std::forward<Args>(args)...);
+    T* raw = c.get();
+    Attach(std::move(c));
+    return raw;
+  }
+  template <class T>
+  T* Get() const {
+    for (const auto& c : components_)
+      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    return nullptr;
+  }
+  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+  // Removes (and frees at the end of the frame) the first component of type T.
+  template <class T>
+  bool Remove() {
+    for (auto& c : components_)
+      if (dynamic_cast<T*>(c.get())) return RemoveComponent(c.get());
+    return false;
+  }
+  bool RemoveComponent(Component* c);
+
+  // World transform of this node's centre and of points in its local space.
+  Vec3 WorldPosition() const;
+  Vec3 TransformPoint(Vec3 local) const;
+  Vec3 InverseTransformPoint(Vec3 world) const;
+  // Combined scale and rotation from the root, for renderers.
+  Vec2 WorldScale() const;
+  float WorldRotation() const;
+
+  // The path of names from the root, e.g. "Canvas/SellView/Slot0".
+  std::string Path() const;
+
+ private:
+  friend class Scene;
+  void Attach(std::unique_ptr<Component> c);
+  std::unique_ptr<Node> Detach();
+  void MarkDestroyed();
+
+  Scene* scene_;
+  uint64_t id_;
+  bool active_ = true;
+  bool destroyed_ = false;
+  Node* parent_ = nullptr;
+  std::vector<std::unique_ptr<Node>> children_;
+  std::vector<std::unique_ptr<Component>> components_;
+};
+
+}  // namespace engine

@@ -1,0 +1,115 @@
+#include "engine/resources.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace engine {
+
+std::string Resources::PathOf(const std::string& name) const {
+  std::filesystem::path p = std::filesystem::path(assetsDir) / name;
+  if (!p.has_extension()) p += ".csv";
+  return p.string();
+}
+
+std::optional<std::string> Resources::LoadText(const std::string& name) const {
+  std::ifstream in(PathOf(name), std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+bool Settings::Load(const std::string& path, std::string& err) {
+  path_ = path;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    err = "cannot read " + path;
+    return false;
+  }
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  doc_ = nlohmann::json::parse(ss.str(), nullptr, false);
+  if (doc_.is_discarded() || !doc_.is_object()) {
+    err = path + " is not a JSON object";
+    doc_ = nlohmann::json::object();
+    return false;
+  }
+  return true;
+}
+
+const nlohmann::json* Settings::Find(const std::string& key) {
+  const nlohmann::json* cur = &doc_;
+  size_t start = 0;
+  while (true) {
+    size_t dot = key.find('.', start);
+    std::string part = key.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
+    if (!cur->is_object() || !cur->contains(part)) {
+      Fail(key, "is missing");
+      return nullptr;
+    }
+    cur = &(*cur)[part];
+    if (dot == std::string::npos) return cur;
+    start = dot + 1;
+  }
+}
+
+void Settings::Fail(const std::string& key, const std::string& what) { errors_.push_back(path_ + ": " + key + " " + what); }
+
+int32_t Settings::Int(const std::string& key) {
+  const auto* j = Find(key);
+  if (!j) return 0;
+  if (!j->is_number_integer()) return Fail(key, "should be an integer"), 0;
+  return j->get<int32_t>();
+}
+
+float Settings::Float(const std::string& key) {
+  const auto* j = Find(key);
+  if (!j) return 0;
+  if (!j->is_number()) return Fail(key, "should be a number"), 0.0f;
+  return j->get<float>();
+}
+
+bool Settings::Bool(const std::string& key) {
+  const auto* j = Find(key);
+  if (!j) return false;
+  if (!j->is_boolean()) return Fail(key, "should be true or false"), false;
+  return j->get<bool>();
+}
+
+std::string Settings::String(const std::string& key) {
+  const auto* j = Find(key);
+  if (!j) return {};
+  if (!j->is_string()) return Fail(key, "should be a string"), std::string();
+  return j->get<std::string>();
+}
+
+std::vector<int32_t> Settings::IntArray(const std::string& key, size_t expectedLength) {
+  const auto* j = Find(key);
+  if (!j) return std::vector<int32_t>(expectedLength, 0);
+  bool good = j->is_array() && (expectedLength == 0 || j->size() == expectedLength);
+  if (good)
+    for (const auto& e : *j) good = good && e.is_number_integer();
+  if (!good) {
+    Fail(key, expectedLength ? "should be an array of " + std::to_string(expectedLength) + " integers"
+                             : "should be an array of integers");
+    return std::vector<int32_t>(expectedLength, 0);
+  }
+  return j->get<std::vector<int32_t>>();
+}
+
+std::vector<float> Settings::FloatArray(const std::string& key, size_t expectedLength) {
+  const auto* j = Find(key);
+  if (!j) return std::vector<float>(expectedLength, 0);
+  bool good = j->is_array() && (expectedLength == 0 || j->size() == expectedLength);
+  if (good)
+    for (const auto& e : *j) good = good && e.is_number();
+  if (!good) {
+    Fail(key, expectedLength ? "should be an array of " + std::to_string(expectedLength) + " numbers"
+                             : "should be an array of numbers");
+    return std::vector<float>(expectedLength, 0);
+  }
+  return j->get<std::vector<float>>();
+}
+
+}  // namespace engine

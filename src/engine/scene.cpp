@@ -1,0 +1,219 @@
+#include "engine/scene.h"
+
+#include <algorithm>
+
+#include "engine/engine.h"
+
+namespace engine {
+
+Scene::Scene(Engine& engine) : engine_(engine) {
+  root_ = std::make_unique<Node>(this, "Root");
+}
+
+Scene::~Scene() {
+  // Free the trees while the id maps they unregister from still exist.
+  removedComponents_.clear();
+  graveyard_.clear();
+  templates_.clear();
+  root_.reset();
+}
+
+Node* Scene::CreateTemplate(std::string name) {
+  templates_.push_back(std::make_unique<Node>(this, std::move(name)));
+  return templates_.back().get();
+}
+
+void Scene::CopyTree(const Node* from, Node* to, std::unordered_map<const Node*, Node*>& nodeMap,
+                     std::unordered_map<const Component*, Component*>& compMap,
+                     std::vector<Component*>& fresh) {
+  nodeMap[from] = to;
+  to->tag = from->tag;
+  to->position = from->position;
+  to->scale = from->scale;
+  to->rotationZ = from->rotationZ;
+  to->size = from->size;
+  for (const auto& c : from->components_) {
+    std::unique_ptr<Component> clone = c->Type().clone(*c);
+    clone->node_ = to;
+    compMap[c.get()] = clone.get();
+    fresh.push_back(clone.get());
+    to->components_.push_back(std::move(clone));
+  }
+  for (const auto& ch : from->children_) {
+    Node* copy = to->AddChild(ch->name);
+    copy->active_ = ch->active_;
+    CopyTree(ch.get(), copy, nodeMap, compMap, fresh);
+  }
+}
+
+Node* Scene::Copy(const Node* original, Node* parent) {
+  if (!original || !parent) return nullptr;
+  std::unordered_map<const Node*, Node*> nodeMap;
+  std::unordered_map<const Component*, Component*> compMap;
+  std::vector<Component*> fresh;
+
+  // Build the copy detached (inactive) so nothing is created before references are remapped.
+  Node* copy = parent->AddChild(original->name);
+  const bool wasActive = original->activeSelf();
+  copy->active_ = false;
+  CopyTree(original, copy, nodeMap, compMap, fresh);
+
+  for (Component* c : fresh) {
+    c->serial_ = ++componentCounter_;
+    components_[c->serial_] = c;
+    for (const FieldInfo& f : c->Type().fields) {
+      if (f.kind == FieldKind::NodeRef) {
+        Node** slot = f.nodeSlot(c);
+        auto it = nodeMap.find(*slot);
+        if (it != nodeMap.end()) *slot = it->second;
+      } else if (f.kind == FieldKind::ComponentRef) {
+        auto it = compMap.find(f.getComponent(c));
+        if (it != compMap.end()) f.setComponent(c, it->second);
+      }
+    }
+  }
+  copy->active_ = wasActive;
+  if (begun_ && copy->IsLive() && copy->activeInHierarchy()) CreateSubtree(copy);
+  return copy;
+}
+
+void Scene::Destroy(Node* node) {
+  if (!node || node->destroyed_ || node == root_.get()) return;
+  node->MarkDestroyed();
+  if (std::unique_ptr<Node> owned = node->Detach()) graveyard_.push_back(std::move(owned));
+}
+
+void Scene::DestroyChildren(Node* node) {
+  if (!node) return;
+  while (node->childCount() > 0) Destroy(node->child(node->childCount() - 1));
+}
+
+Node* Scene::FindWithTag(std::string_view tag) const {
+  std::vector<const Node*> stack{root_.get()};
+  while (!stack.empty()) {
+    const Node* n = stack.back();
+    stack.pop_back();
+    if (!n->active_) continue;
+    if (n->tag == tag) return const_cast<Node*>(n);
+    for (size_t i = n->children_.size(); i-- > 0;) stack.push_back(n->children_[i].get());
+  }
+  return nullptr;
+}
+
+void Scene::ForEachNode(const std::function<void(Node*)>& fn) const {
+  std::vector<Node*> stack{root_.get()};
+  while (!stack.empty()) {
+    Node* n = stack.back();
+    stack.pop_back();
+    fn(n);
+    for (size_t i = n->children_.size(); i-- > 0;) stack.push_back(n->children_[i].get());
+  }
+}
+
+void Scene::ForEachComponent(const std::function<void(Component*)>& fn) const {
+  ForEachNode([&](Node* n) {
+    for (const auto& c : n->components_) fn(c.get());
+  });
+}
+
+void Scene::Begin() {
+  if (begun_) return;
+  begun_ = true;
+  CreateSubtree(root_.get());
+}
+
+void Scene::OnComponentAdded(Component* c) {
+  c->serial_ = ++componentCounter_;
+  components_[c->serial_] = c;
+  Node* n = c->node_;
+  if (begun_ && n->IsLive() && n->activeInHierarchy()) RunCreate(c);
+}
+
+void Scene::RunCreate(Component* c) {
+  if (c->created_ || c->removed_) return;
+  c->created_ = true;
+  pendingStart_.push_back(c);
+  c->OnCreate();
+}
+
+void Scene::CreateSubtree(Node* n) {
+  // Depth first, parents before children; a creation step may add or destroy nodes, so walk by
+  // index and re-check each node.
+  if (n->destroyed_ || !n->active_) return;
+  for (size_t i = 0; i < n->components_.size(); ++i) RunCreate(n->components_[i].get());
+  for (size_t i = 0; i < n->children_.size(); ++i) CreateSubtree(n->children_[i].get());
+}
+
+void Scene::OnActivated(Node* n) {
+  if (begun_) CreateSubtree(n);
+}
+
+void Scene::RetireComponent(std::unique_ptr<Component> c) {
+  c->removed_ = true;
+  removedComponents_.push_back(std::move(c));
+}
+
+void Scene::RunPendingStarts() {
+  if (pendingStart_.empty()) return;
+  std::vector<Component*> batch;
+  batch.swap(pendingStart_);
+  for (Component* c : batch) {
+    if (c->removed_ || c->node_->destroyed_) continue;
+    if (!c->node_->activeInHierarchy()) {
+      pendingStart_.push_back(c);  // starts when its node is next active at a frame start
+      continue;
+    }
+    c->started_ = true;
+    c->OnStart();
+  }
+}
+
+void Scene::UpdateAll(float dt) {
+  walk_.clear();
+  walk_.push_back(root_.get());
+  while (!walk_.empty()) {
+    Node* n = walk_.back();
+    walk_.pop_back();
+    if (n->destroyed_ || !n->active_) continue;
+    // Index loop: an update may add components to its own node.
+    for (size_t i = 0; i < n->components_.size(); ++i) {
+      Component* c = n->components_[i].get();
+      if (!c->started_ || c->removed_) continue;
+      c->Update(dt);
+      if (n->destroyed_ || !n->active_) break;
+    }
+    if (n->destroyed_ || !n->active_) continue;
+    for (size_t i = n->children_.size(); i-- > 0;) walk_.push_back(n->children_[i].get());
+  }
+}
+
+void Scene::FreeDestroyed() {
+  removedComponents_.clear();
+  graveyard_.clear();
+}
+
+void Scene::NotifyPause(bool paused) {
+  std::vector<Component*> all;
+  ForEachNode([&](Node* n) {
+    if (!n->activeInHierarchy()) return;
+    for (const auto& c : n->components_)
+      if (c->created_ && !c->removed_) all.push_back(c.get());
+  });
+  for (Component* c : all)
+    if (!c->removed_) c->OnPause(paused);
+}
+
+Node* Scene::LiveNode(uint64_t id) const {
+  auto it = nodes_.find(id);
+  if (it == nodes_.end() || it->second->destroyed_) return nullptr;
+  return it->second;
+}
+
+bool Scene::IsAlive(const Component* c, uint64_t serial) const {
+  auto it = components_.find(serial);
+  return it != components_.end() && it->second == c && !c->removed_ && !c->node_->destroyed_;
+}
+
+Engine& Component::engine() const { return node_->scene()->engine(); }
+
+}  // namespace engine

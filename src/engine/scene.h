@@ -1,0 +1,100 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/component.h"
+#include "engine/node.h"
+
+namespace engine {
+
+class Engine;
+
+// Owns the running node tree, the detached templates, and the life cycle of every component.
+class Scene {
+ public:
+  explicit Scene(Engine& engine);
+  ~Scene();
+  Scene(const Scene&) = delete;
+  Scene& operator=(const Scene&) = delete;
+
+  Engine& engine() const { return engine_; }
+  Node* root() const { return root_.get(); }
+
+  // A detached tree kept outside the running tree: it never runs, is never drawn, and tag
+  // searches and the console never see it. Copy it to make live entries.
+  Node* CreateTemplate(std::string name);
+
+  // Deep copy of `original` (a template or a live node) as the last child of `parent`.
+  // Node and component references that point inside the original are remapped to their
+  // counterparts in the copy. The copy's creation steps have run when this returns.
+  Node* Copy(const Node* original, Node* parent);
+
+  // Detaches at once (child counts and indices change now); freed at the end of the frame.
+  void Destroy(Node* node);
+  // Destroys every child of `node`.
+  void DestroyChildren(Node* node);
+
+  // First active node of the running tree with this tag, depth first; null when none.
+  Node* FindWithTag(std::string_view tag) const;
+
+  // Components of type T in the running tree, in tree order, active or not.
+  template <class T>
+  std::vector<T*> FindAll() const {
+    std::vector<T*> out;
+    ForEachComponent([&](Component* c) {
+      if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+    });
+    return out;
+  }
+  void ForEachComponent(const std::function<void(Component*)>& fn) const;
+  void ForEachNode(const std::function<void(Node*)>& fn) const;
+
+  // Runs the creation step of every component built so far. Called once after the scene is
+  // built; from then on components get their creation step as soon as they enter the tree.
+  void Begin();
+  bool begun() const { return begun_; }
+
+  // Steps of one frame, in the engine's frame order.
+  void RunPendingStarts();
+  void UpdateAll(float dt);
+  void FreeDestroyed();
+  void NotifyPause(bool paused);
+
+  // Liveness checks for deferred work (scheduled calls, tweens).
+  Node* LiveNode(uint64_t id) const;
+  bool IsAlive(const Component* c, uint64_t serial) const;
+
+ private:
+  friend class Node;
+  uint64_t NextNodeId() { return ++nodeCounter_; }
+  void Register(Node* n) { nodes_[n->id()] = n; }
+  void Unregister(Node* n) { nodes_.erase(n->id()); }
+  void ForgetComponent(Component* c) { components_.erase(c->serial()); }
+  void OnComponentAdded(Component* c);
+  void CreateSubtree(Node* n);
+  void RunCreate(Component* c);
+  void OnActivated(Node* n);
+  void RetireComponent(std::unique_ptr<Component> c);
+  static void CopyTree(const Node* from, Node* to, std::unordered_map<const Node*, Node*>& nodeMap,
+                       std::unordered_map<const Component*, Component*>& compMap, std::vector<Component*>& fresh);
+
+  Engine& engine_;
+  std::unique_ptr<Node> root_;
+  std::vector<std::unique_ptr<Node>> templates_;
+  std::vector<std::unique_ptr<Node>> graveyard_;
+  std::vector<std::unique_ptr<Component>> removedComponents_;
+  std::vector<Component*> pendingStart_;
+  std::vector<Node*> walk_;  // reused traversal stack, so a frame allocates nothing
+  std::unordered_map<uint64_t, Node*> nodes_;
+  std::unordered_map<uint64_t, Component*> components_;
+  uint64_t nodeCounter_ = 0;
+  uint64_t componentCounter_ = 0;
+  bool begun_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,35 @@
+#include "engine/services.h"
+
+#include <chrono>
+#include <cstdio>
+
+namespace engine {
+
+void Log::Info(std::string text) { Push(false, std::move(text)); }
+void Log::Error(std::string text) { Push(true, std::move(text)); }
+
+void Log::Push(bool error, std::string text) {
+  if (echoToStderr) std::fprintf(stderr, "%s%s\n", error ? "error: " : "", text.c_str());
+  lines_.push_back({error, std::move(text)});
+  while (lines_.size() > kKeep) lines_.pop_front();
+}
+
+int32_t Random::Range(int32_t lo, int32_t hi) {
+  if (hi <= lo) return lo;
+  std::uniform_int_distribution<int64_t> dist(lo, static_cast<int64_t>(hi) - 1);
+  return static_cast<int32_t>(dist(gen_));
+}
+
+float Random::Value() {
+  std::uniform_real_distribution<float> dist(0.0f, 1.0f);
+  float v = dist(gen_);
+  return v >= 1.0f ? 0.0f : v;
+}
+
+int64_t WallClock::NowUnixSeconds() const {
+  if (pinned_) return now_;
+  using namespace std::chrono;
+  return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace engine

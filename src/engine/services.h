@@ -1,0 +1,86 @@
+#pragma once
+// Small engine services: frame time, key input, log, random numbers and the wall clock.
+#include <cstdint>
+#include <deque>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+struct Time {
+  static constexpr float kMaxFrame = 1.0f / 3.0f;  // a stalled frame counts as a third of a second
+  float deltaTime = 0;          // scaled: what every game timer adds
+  float unscaledDeltaTime = 0;  // real, after the cap
+  float timeScale = 1;
+  double time = 0;              // scaled seconds since start
+  int64_t frameCount = 0;
+};
+
+// Keys are named by one upper-case character ('A'..'Z', '0'..'9'). A key pressed between two
+// frames "goes down" in the next frame and only in that frame. Every key the game reads is a
+// debug key, so nothing is reported unless debug keys are switched on.
+class Input {
+ public:
+  bool debugKeysEnabled = false;
+  void Press(char key) { pending_.insert(key); }
+  bool GetKeyDown(char key) const { return debugKeysEnabled && down_.count(key) != 0; }
+  void BeginFrame() {
+    down_.swap(pending_);
+    pending_.clear();
+  }
+  void EndFrame() { down_.clear(); }
+
+ private:
+  std::set<char> pending_, down_;
+};
+
+struct LogLine {
+  bool error = false;
+  std::string text;
+};
+
+class Log {
+ public:
+  bool echoToStderr = false;
+  void Info(std::string text);
+  void Error(std::string text);
+  const std::deque<LogLine>& lines() const { return lines_; }
+  void Clear() { lines_.clear(); }
+
+ private:
+  void Push(bool error, std::string text);
+  std::deque<LogLine> lines_;
+  static constexpr size_t kKeep = 500;
+};
+
+class Random {
+ public:
+  explicit Random(uint64_t seed = 1) : gen_(seed) {}
+  void Seed(uint64_t seed) { gen_.seed(seed); }
+  // Uniform integer with lo <= r < hi (hi excluded); lo when the range is empty.
+  int32_t Range(int32_t lo, int32_t hi);
+  // Uniform float in [0, 1).
+  float Value();
+
+ private:
+  std::mt19937_64 gen_;
+};
+
+// Wall clock in whole UTC seconds since 1970; a test or the console can pin it.
+class WallClock {
+ public:
+  int64_t NowUnixSeconds() const;
+  void Set(int64_t unixSeconds) {
+    pinned_ = true;
+    now_ = unixSeconds;
+  }
+  void Unpin() { pinned_ = false; }
+
+ private:
+  bool pinned_ = false;
+  int64_t now_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,34 @@
+#include "engine/ui.h"
+
+#include "engine/engine.h"
+
+namespace engine {
+
+bool Button::Click(std::string* err) {
+  Node* n = node();
+  for (size_t i = 0; i < n->components().size(); ++i) n->components()[i]->OnClick();
+  if (!target) return true;  // a decorative button
+  if (target->removed() || !target->node() || target->node()->IsDestroyed()) {
+    if (err) *err = "button target is gone";
+    return false;
+  }
+  const OpInfo* info = target->Type().Op(op);
+  if (!info) {
+    if (err) *err = "no operation " + op + " on " + target->Type().name;
+    return false;
+  }
+  Json result;
+  std::string why;
+  if (!info->invoke(target, args, result, why)) {
+    if (err) *err = why;
+    return false;
+  }
+  return true;
+}
+
+void AudioSource::Play() {
+  ++playCount;
+  engine().audio().Play(*this);
+}
+
+}  // namespace engine

@@ -1,0 +1,110 @@
+#pragma once
+// The drawable and clickable parts of a node: text labels, images and buttons, plus the audio
+// source. Renderers read these; game components write them.
+#include <string>
+#include <vector>
+
+#include "engine/component.h"
+
+namespace engine {
+
+enum class Align { Left, Center, Right };
+
+// A line (or a few) of text. Colour mark-up "<color=#RRGGBB>...</color>" stays in `text`;
+// renderers interpret it, everything else treats it as characters.
+class Label : public Component {
+  ENGINE_COMPONENT(Label)
+ public:
+  std::string text;
+  Color color{0, 0, 0, 255};
+  int32_t fontSize = 24;
+  Align align = Align::Center;
+  bool bold = false;
+  bool wrap = false;  // wrap within the node's width instead of one line
+
+  static void Reflect(TypeBuilder<Label>& t) { t.field("text", &Label::text).field("color", &Label::color).field("fontSize", &Label::fontSize); }
+};
+
+enum class Shape { Rect, RoundedRect, Circle, Wheel };
+
+// A filled shape with a colour and a fill fraction; a filled bar (`fillHorizontal`) shows only
+// its left `fillAmount` part. A Wheel draws `sectors`, each from the previous sector's end angle
+// (starting at `wheelStart` degrees, counter-clockwise) to its own `sectorEnd`.
+class Image : public Component {
+  ENGINE_COMPONENT(Image)
+ public:
+  Color color{255, 255, 255, 255};
+  float fillAmount = 1;
+  bool fillHorizontal = false;
+  Shape shape = Shape::Rect;
+  float cornerRadius = 0;
+  Color outline{0, 0, 0, 0};
+  float outlineWidth = 0;
+  // Wheel sectors: end angle in degrees, colour, caption.
+  struct Sector {
+    float endDegrees = 0;
+    Color color{};
+    std::string caption;
+  };
+  std::vector<Sector> sectors;
+  float wheelStart = 0;
+
+  static void Reflect(TypeBuilder<Image>& t) { t.field("color", &Image::color).field("fillAmount", &Image::fillAmount); }
+};
+
+// A clickable area the size of its node. A click runs OnClick on every component of the node
+// (the click sound) and then the bound operation of `target` with `args`.
+class Button : public Component {
+  ENGINE_COMPONENT(Button)
+ public:
+  Component* target = nullptr;
+  std::string op;
+  Json args = Json::array();
+
+  // Binds the click to operation `opName` of `component` (names from its registry entry).
+  template <class T>
+  Button* Bind(T* component, const char* opName, Json arguments = Json::array()) {
+    target = component;
+    op = opName;
+    args = std::move(arguments);
+    return this;
+  }
+  // Performs the click; false with the reason when the binding does not resolve.
+  bool Click(std::string* err = nullptr);
+
+  static void Reflect(TypeBuilder<Button>& t) { t.field("target", &Button::target).field("op", &Button::op).op("Click", &Button::ClickOp); }
+
+ private:
+  void ClickOp() { Click(); }
+};
+
+// A sound source: a clip name the audio backend knows, a volume, and a play request.
+class AudioSource : public Component {
+  ENGINE_COMPONENT(AudioSource)
+ public:
+  std::string clip;
+  float volume = 1;
+  bool loop = false;
+  bool playOnStart = false;
+  int32_t playCount = 0;  // how many times Play() has run; lets headless tests hear the click
+
+  void OnStart() override {
+    if (playOnStart) Play();
+  }
+  void Play();
+
+  static void Reflect(TypeBuilder<AudioSource>& t) {
+    t.field("clip", &AudioSource::clip).field("volume", &AudioSource::volume).field("playCount", &AudioSource::playCount).op("Play", &AudioSource::Play);
+  }
+};
+
+// Where sound goes. The silent backend plays nothing; the desktop sets a real one.
+class AudioBackend {
+ public:
+  virtual ~AudioBackend() = default;
+  virtual void Play(const AudioSource& source) { (void)source; }
+  // Called once per frame with every audio source in the running tree, so volumes follow.
+  virtual void Sync(const std::vector<AudioSource*>& sources) { (void)sources; }
+};
+
+}  // namespace engine

@@ -1,0 +1,7 @@
+#include "scene/main_scene.h"
+
+namespace scene {
+
+void BuildShell(MainScene& m) { (void)m; }
+
+}  // namespace scene

@@ -1,0 +1,89 @@
+#include "scene/main_scene.h"
+
+#include <filesystem>
+
+#include "data/tables.h"
+#include "scene/style.h"
+#include "state/player_attribute.h"
+
+namespace scene {
+
+namespace {
+constexpr float kTopBarH = 130, kNavBarH = 100;
+
+void BuildSkeleton(MainScene& m) {
+  engine::Node* root = m.scene->root();
+  // The loader comes first in the tree, so the tables are filled before any other component
+  // is created.
+  root->AddChild("LoadData")->Add<LoadData>();
+
+  m.canvas = style::Box(root, "Canvas", {0, 0, 0}, {style::kScreenW, style::kScreenH});
+  m.canvas->tag = "Canvas";
+  style::Panel(m.canvas, "Background", {0, 0, 0}, {style::kScreenW, style::kScreenH}, style::kBackground, 0);
+
+  const float viewH = style::kScreenH - kTopBarH - kNavBarH;
+  const float viewY = -style::kScreenH / 2 + kTopBarH + viewH / 2;
+  m.viewArea = style::Box(m.canvas, "Views", {0, viewY, 0}, {style::kScreenW, viewH});
+  auto view = [&](const char* name, const char* tag, bool shown) {
+    engine::Node* v = style::Box(m.viewArea, name, {0, 0, 0}, {style::kScreenW, viewH});
+    v->tag = tag;
+    if (!shown) v->scale = {0, 0, 0};
+    return v;
+  };
+  m.sellView = view("SellView", "", true);
+  m.warehouseView = view("WarehouseView", "Warehouseview", false);
+  m.marketView = view("MarketView", "Market", false);
+  m.createView = view("CreateView", "CreateView", false);
+  m.squareView = view("SquareView", "", false);
+  m.collectionView = view("CollectionView", "Collection", false);
+
+  m.topBar = style::Panel(m.canvas, "TopBar", {0, -style::kScreenH / 2 + kTopBarH / 2, 0},
+                          {style::kScreenW, kTopBarH}, style::kHeader, 0);
+  m.navBar = style::Panel(m.canvas, "NavBar", {0, style::kScreenH / 2 - kNavBarH / 2, 0},
+                          {style::kScreenW, kNavBarH}, style::kBrown, 0);
+  m.popupLayer = style::Box(m.canvas, "Popups", {0, 0, 0}, {style::kScreenW, style::kScreenH});
+  m.menuLayer = style::Box(m.canvas, "MenuLayer", {0, 0, 0}, {style::kScreenW, style::kScreenH});
+  m.tipsLayer = style::Box(m.canvas, "TipsLayer", {0, 0, 0}, {style::kScreenW, style::kScreenH});
+  m.toastLayer = style::Box(m.canvas, "ToastLayer", {0, 0, 0}, {style::kScreenW, style::kScreenH});
+}
+}  // namespace
+
+bool BuildMainScene(engine::Scene& scene, engine::Settings& settings, std::string& err) {
+  MainScene m;
+  m.scene = &scene;
+  m.settings = &settings;
+  BuildSkeleton(m);
+  BuildStall(m);
+  BuildEconomy(m);
+  BuildCalendar(m);
+  BuildShell(m);
+  BuildAds(m);
+  if (!settings.ok()) {
+    err.clear();
+    for (const auto& e : settings.errors()) err += (err.empty() ? "" : "\n") + e;
+    return false;
+  }
+  return true;
+}
+
+void RegisterGame(engine::Engine& engine) {
+  engine.RegisterScene("Main", [&engine](engine::Scene& scene, std::string& err) {
+    engine::Settings settings;
+    std::string path = (std::filesystem::path(engine.config().assetsDir) / "settings.json").string();
+    if (!settings.Load(path, err)) return false;
+    return BuildMainScene(scene, settings, err);
+  });
+}
+
+void RegisterConsole(engine::Console& console, engine::Engine& engine) {
+  console.AddSingleton("PlayerAttribute", engine::TypeOf<PlayerAttribute>(), [] { return PlayerAttribute::getInstance(); });
+  console.AddSingleton("LoadMealData", engine::TypeOf<LoadMealData>(), [] { return LoadMealData::getInstance(); });
+  console.AddSingleton("LoadMaterialData", engine::TypeOf<LoadMaterialData>(), [] { return LoadMaterialData::getInstance(); });
+  console.AddSingleton("LoadBuffData", engine::TypeOf<LoadBuffData>(), [] { return LoadBuffData::getInstance(); });
+  console.AddSingleton("LoadEventlData", engine::TypeOf<LoadEventlData>(), [] { return LoadEventlData::getInstance(); });
+  console.AddSingleton("LoadCrazyData", engine::TypeOf<LoadCrazyData>(), [] { return LoadCrazyData::getInstance(); });
+  AddStallConsoleCommands(console, engine);
+  AddAdsConsoleCommands(console, engine);
+}
+
+}  // namespace scene

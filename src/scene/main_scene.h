@@ -1,0 +1,86 @@
+#pragma once
+// The Main scene, authored in code. The skeleton (canvas, the six views, the bars and layers)
+// is made first; then each subsystem's builder fills its views, in the order below, and may
+// wire fields of components made by the builders before it.
+#include <string>
+
+#include "engine/console.h"
+#include "engine/engine.h"
+#include "engine/resources.h"
+
+class Sell;
+class Warehouse;
+class Tips;
+class Market;
+class WarehouseMajor;
+class Create;
+class Event;
+class CrazyThursday;
+class Date;
+class Turntable;
+class SaveAndReload;
+class Collection;
+class Menu;
+class ZentavoSdkManager;
+
+namespace scene {
+
+struct MainScene {
+  engine::Scene* scene = nullptr;
+  engine::Settings* settings = nullptr;
+
+  // Layout nodes of the skeleton.
+  engine::Node* canvas = nullptr;  // tag "Canvas", 540 x 960
+  engine::Node* viewArea = nullptr;  // holds the six views, between the top bar and the nav bar
+  engine::Node* sellView = nullptr;
+  engine::Node* warehouseView = nullptr;  // tag "Warehouseview"
+  engine::Node* marketView = nullptr;     // tag "Market"
+  engine::Node* createView = nullptr;     // tag "CreateView"
+  engine::Node* squareView = nullptr;
+  engine::Node* collectionView = nullptr;  // tag "Collection"
+  engine::Node* topBar = nullptr;          // money, cook points, day, event icon
+  engine::Node* navBar = nullptr;          // the six navigation buttons
+  engine::Node* popupLayer = nullptr;      // panels over the views and bars
+  engine::Node* menuLayer = nullptr;       // the main menu, over everything but tips and toasts
+  engine::Node* tipsLayer = nullptr;       // floating tips
+  engine::Node* toastLayer = nullptr;      // toasts, topmost
+
+  // Components other builders wire to (set by the builder that makes them).
+  Sell* sell = nullptr;
+  engine::Node* sellContent = nullptr;  // the five stall slots
+  Warehouse* stockList = nullptr;
+  Tips* tips = nullptr;
+  Market* market = nullptr;
+  engine::Node* marketContent = nullptr;
+  WarehouseMajor* warehouseMajor = nullptr;
+  Create* create = nullptr;
+  Event* event = nullptr;
+  CrazyThursday* crazyThursday = nullptr;
+  Date* date = nullptr;
+  Turntable* turntable = nullptr;
+  SaveAndReload* saveAndReload = nullptr;
+  Collection* collection = nullptr;
+  Menu* menu = nullptr;
+  ZentavoSdkManager* ads = nullptr;
+};
+
+// Builds the whole Main scene into `scene` with tuning numbers from `settings`.
+bool BuildMainScene(engine::Scene& scene, engine::Settings& settings, std::string& err);
+
+// The subsystem builders, called in this order.
+void BuildStall(MainScene& m);     // stall board, slots, picker, stock list, tips
+void BuildEconomy(MainScene& m);   // market, warehouse screen and expansion, research
+void BuildCalendar(MainScene& m);  // day clock, events, idle mode, square, wheel, festival
+void BuildShell(MainScene& m);     // status labels, navigation, catalogue, achievements, menu, settings, saving
+void BuildAds(MainScene& m);       // ad manager, ad buttons, toasts
+
+// Registers the Main scene with the engine (assets' settings.json is read at each build).
+void RegisterGame(engine::Engine& engine);
+// Makes the game's singletons and extra commands reachable from the console.
+void RegisterConsole(engine::Console& console, engine::Engine& engine);
+
+// Extra console commands of the subsystems that have them (tips, toasts, ads).
+void AddStallConsoleCommands(engine::Console& console, engine::Engine& engine);
+void AddAdsConsoleCommands(engine::Console& console, engine::Engine& engine);
+
+}  // namespace scene

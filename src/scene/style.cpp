@@ -1,0 +1,57 @@
+#include "scene/style.h"
+
+namespace style {
+
+Node* Box(Node* parent, const std::string& name, Vec3 pos, engine::Vec2 size) {
+  Node* n = parent->AddChild(name);
+  n->position = pos;
+  n->size = size;
+  return n;
+}
+
+Node* Panel(Node* parent, const std::string& name, Vec3 pos, engine::Vec2 size, Color color, float radius) {
+  Node* n = Box(parent, name, pos, size);
+  auto* img = n->Add<engine::Image>();
+  img->color = color;
+  img->shape = radius > 0 ? engine::Shape::RoundedRect : engine::Shape::Rect;
+  img->cornerRadius = radius;
+  return n;
+}
+
+Node* Text(Node* parent, const std::string& name, const std::string& text, Vec3 pos, engine::Vec2 size, int fontSize,
+           Color color, engine::Align align) {
+  Node* n = Box(parent, name, pos, size);
+  auto* l = n->Add<engine::Label>();
+  l->text = text;
+  l->fontSize = fontSize;
+  l->color = color;
+  l->align = align;
+  return n;
+}
+
+Node* ButtonBox(Node* parent, const std::string& name, const std::string& caption, Vec3 pos, engine::Vec2 size,
+                Color color, int fontSize, Color textColor) {
+  Node* n = Panel(parent, name, pos, size, color, size.y * 0.3f);
+  n->Add<engine::Button>();
+  Text(n, "Text", caption, {0, 0, 0}, size, fontSize, textColor);
+  return n;
+}
+
+Node* Bar(Node* parent, const std::string& name, Vec3 pos, engine::Vec2 size, Color fill, Color back) {
+  Node* n = Panel(parent, name, pos, size, back, size.y * 0.5f);
+  Node* f = Panel(n, "Fill", {0, 0, 0}, size, fill, size.y * 0.5f);
+  auto* img = f->Get<engine::Image>();
+  img->fillHorizontal = true;
+  img->fillAmount = 0;
+  return n;
+}
+
+Node* Modal(Node* parent, const std::string& name, engine::Vec2 cardSize, Node** card) {
+  Node* root = Panel(parent, name, {0, 0, 0}, {kScreenW, kScreenH}, kShade, 0);
+  root->Add<engine::Button>();  // swallows clicks behind the card
+  Node* c = Panel(root, "Card", {0, 0, 0}, cardSize, kPaper, 18);
+  if (card) *card = c;
+  return root;
+}
+
+}  // namespace style

@@ -1,0 +1,82 @@
+#include "support/game_fixture.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+
+#include "data/tables.h"
+#include "scene/main_scene.h"
+#include "state/player_attribute.h"
+
+namespace testing_support {
+
+TempDir::TempDir() {
+  std::string tmpl = (std::filesystem::temp_directory_path() / "snackstall-test-XXXXXX").string();
+  char* made = mkdtemp(tmpl.data());
+  path_ = made ? made : tmpl;
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
+}
+
+void ResetPlayerState() {
+  PlayerAttribute* pa = PlayerAttribute::getInstance();
+  pa->InitAttribute();
+  pa->cookPoint = 0;
+}
+
+Game::Game(GameOptions options) {
+  if (options.dataDir.empty()) {
+    temp_ = std::make_unique<TempDir>();
+    dataDir_ = temp_->path();
+  } else {
+    dataDir_ = options.dataDir;
+  }
+  ResetPlayerState();
+  engine::EngineConfig cfg;
+  cfg.assetsDir = options.assetsDir.empty() ? std::string(SNACK_SOURCE_ASSETS) : options.assetsDir;
+  cfg.dataDir = dataDir_;
+  cfg.seed = options.seed;
+  cfg.debugKeys = options.debugKeys;
+  engine_ = std::make_unique<engine::Engine>(cfg);
+  std::string err;
+  if (!engine_->OpenPrefs(err)) ADD_FAILURE() << err;
+  scene::RegisterGame(*engine_);
+  if (!engine_->LoadSceneNow("Main", err)) ADD_FAILURE() << "Main scene: " << err;
+  for (const auto& e : LoadData::errors()) ADD_FAILURE() << "data: " << e.Describe();
+  console_ = std::make_unique<engine::Console>(*engine_);
+  scene::RegisterConsole(*console_, *engine_);
+}
+
+Game::~Game() {
+  console_.reset();
+  engine_.reset();
+}
+
+nlohmann::json Game::Cmd(const std::string& line) {
+  return nlohmann::json::parse(console_->Handle(line));
+}
+
+nlohmann::json Game::Ok(const std::string& line) {
+  nlohmann::json a = Cmd(line);
+  EXPECT_TRUE(a.value("ok", false)) << line << " -> " << a.dump();
+  return a.value("value", nlohmann::json());
+}
+
+std::string Game::Err(const std::string& line) {
+  nlohmann::json a = Cmd(line);
+  EXPECT_FALSE(a.value("ok", true)) << line << " should fail, got " << a.dump();
+  return a.value("error", std::string());
+}
+
+void Game::Frame(float dt) { engine_->Frame(dt); }
+
+void Game::Advance(float seconds, float dt) {
+  std::ostringstream s;
+  s << "advance " << seconds << " " << dt;
+  Ok(s.str());
+}
+
+}  // namespace testing_support
