@@ -1,0 +1,27 @@
+#include "economy/warehouse.h"
+
+#include "data/tables.h"
+#include "engine/engine.h"
+#include "state/player_attribute.h"
+
+void Warehouse::OnCreate() {
+  _playerAttribute = PlayerAttribute::getInstance();
+  _loadMaterialData = LoadMaterialData::getInstance();
+  Refresh();
+}
+
+void Warehouse::Refresh() {
+  if (!Content || !MaterialTemplate || !_playerAttribute) return;
+  auto& scene = engine().scene();
+  scene.DestroyChildren(Content);
+  for (auto [id, count] : _playerAttribute->warehouse) {
+    engine::Node* line = scene.Copy(MaterialTemplate, Content);
+    const auto* rec = _loadMaterialData->Find(id);
+    if (auto* label = line->Get<engine::Label>())
+      label->text = (rec ? rec->name : std::to_string(id)) + "*" + std::to_string(count);
+  }
+}
+
+void Warehouse::Reflect(engine::TypeBuilder<Warehouse>& t) {
+  t.field("MaterialTemplate", &Warehouse::MaterialTemplate).field("Content", &Warehouse::Content).op("Refresh", &Warehouse::Refresh);
+}
