@@ -62,6 +62,10 @@ struct MainScene {
   Collection* collection = nullptr;
   Menu* menu = nullptr;
   ZentavoSdkManager* ads = nullptr;
+  // Empty spots the economy screens leave for their rewarded-video buttons.
+  engine::Node* marketAdSlot = nullptr;     // beside the market's redraw bar
+  engine::Node* warehouseAdSlot = nullptr;  // beside the expand button
+  engine::Node* createAdSlot = nullptr;     // under the research button
 };
 
 // Builds the whole Main scene into `scene` with tuning numbers from `settings`.
