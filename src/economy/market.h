@@ -1,0 +1,81 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/component.h"
+
+class PlayerAttribute;
+class LoadMaterialData;
+
+namespace economy {
+
+// The three materials every starter meal needs; a new player must always be able to buy them.
+inline constexpr int32_t kStarterMaterials[3] = {7, 1, 5};
+// Days on which the market makes sure the starter materials are on offer.
+inline constexpr int32_t kStarterDays = 5;
+
+// Which drawn materials go on show. On the first days the starter materials that the draw
+// missed are appended (7, then 1, then 5) and the list keeps its last `showCount` entries.
+// Where that would push out a starter material the draw did bring, the earliest ordinary
+// material is dropped in its place, so all three stay buyable.
+std::vector<int32_t> ShownOffers(std::vector<int32_t> drawn, int32_t day, int32_t showCount);
+
+}  // namespace economy
+
+// The market view: `showMaterialCount` offers drawn at random from the material table and
+// redrawn every `refreshTime` seconds of game time, the timer shown by the fill of `Full`.
+class Market : public engine::Component {
+  ENGINE_COMPONENT(Market)
+ public:
+  engine::Node* Content = nullptr;        // its children, in order, are the offers
+  engine::Node* GoodsTemplate = nullptr;  // carries Goods and the labels Name, Price, Have
+  int32_t showMaterialCount = 0;
+  float time = 0;
+  float refreshTime = 0;
+  engine::Node* Full = nullptr;  // image filled by time / refreshTime
+
+  void OnCreate() override;
+  void Update(float dt) override;
+  void Refresh();
+  void RefreshProgress();
+
+  static void Reflect(engine::TypeBuilder<Market>& t);
+
+ private:
+  LoadMaterialData* _loadMaterialData = nullptr;
+  PlayerAttribute* _playerAttribute = nullptr;
+};
+
+// One market offer: a material at the price drawn for it, bought 1, 10 or 100 units at a time.
+class Goods : public engine::Component {
+  ENGINE_COMPONENT(Goods)
+ public:
+  int32_t id = 0;
+  engine::Node* Name = nullptr;
+  engine::Node* Price = nullptr;
+  engine::Node* Have = nullptr;
+  int32_t price = 0;
+  int32_t standardPrice = 0;
+  std::string name;
+  engine::Node* Warehouse = nullptr;  // the stock list, found by tag "Warehouse"
+  engine::Node* Tips = nullptr;       // the floating tips, found by tag "Tips"
+
+  // The market sets id and price right after copying the offer, so the offer reads them here.
+  void OnStart() override;
+  void Update(float dt) override;
+  void Init();
+  void Refresh();
+  void BuyOne();
+  void BuyTen();
+  void BuyOneHundred();
+
+  static void Reflect(engine::TypeBuilder<Goods>& t);
+
+ private:
+  void Buy(int32_t count);
+  void ShowTip(const std::string& text);
+
+  PlayerAttribute* _playerAttribute = nullptr;
+  LoadMaterialData* _loadMaterialData = nullptr;
+};

@@ -1,0 +1,109 @@
+#include "economy/material_in_warehouse.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "data/tables.h"
+#include "economy/price_colour.h"
+#include "economy/warehouse.h"
+#include "engine/engine.h"
+#include "engine/ui.h"
+#include "state/player_attribute.h"
+
+namespace {
+void SetText(engine::Node* node, const std::string& text) {
+  if (!node) return;
+  if (auto* label = node->Get<engine::Label>()) label->text = text;
+}
+}  // namespace
+
+// ---- MaterialInWarehouse ------------------------------------------------------------------------
+
+void MaterialInWarehouse::OnStart() {
+  _playerAttribute = PlayerAttribute::getInstance();
+  _loadMaterialData = LoadMaterialData::getInstance();
+  Warehouse = engine().scene().FindWithTag("Warehouse");
+  Init();
+}
+
+void MaterialInWarehouse::Update(float) { Refresh(); }
+
+void MaterialInWarehouse::Init() {
+  if (!_loadMaterialData) _loadMaterialData = LoadMaterialData::getInstance();
+  const auto* record = _loadMaterialData->Find(id);
+  if (!record) return;
+  name = record->name;
+  standardPrice = record->price;
+  SetText(Name, name);
+  SetText(Price, std::to_string(price));
+  if (Price)
+    if (auto* label = Price->Get<engine::Label>()) label->color = economy::PriceColour(price, standardPrice);
+}
+
+void MaterialInWarehouse::Refresh() {
+  if (!_playerAttribute) _playerAttribute = PlayerAttribute::getInstance();
+  if (const int32_t* have = _playerAttribute->warehouse.find(id)) {
+    SetText(Have, std::to_string(*have));
+    return;
+  }
+  // Sold out or cooked away: the row goes with its material.
+  if (!node()->IsDestroyed()) engine().scene().Destroy(node());
+}
+
+void MaterialInWarehouse::SellOne() { Sell(1); }
+void MaterialInWarehouse::SellTen() { Sell(10); }
+void MaterialInWarehouse::SellOneHundred() { Sell(100); }
+
+void MaterialInWarehouse::Sell(int32_t count) {
+  if (!_playerAttribute) _playerAttribute = PlayerAttribute::getInstance();
+  if (!_playerAttribute->ifEnoughMaterial(id, count)) return;
+  _playerAttribute->SpendMaterial(id, count);
+  _playerAttribute->AddMoney(static_cast<int64_t>(price) * count);
+  if (!Warehouse) Warehouse = engine().scene().FindWithTag("Warehouse");
+  if (auto* stock = Warehouse ? Warehouse->Get<::Warehouse>() : nullptr)
+    stock->Refresh();
+  else
+    engine().log().Error("MaterialInWarehouse: no stock list tagged Warehouse");
+}
+
+void MaterialInWarehouse::Reflect(engine::TypeBuilder<MaterialInWarehouse>& t) {
+  t.field("id", &MaterialInWarehouse::id)
+      .field("Name", &MaterialInWarehouse::Name)
+      .field("Price", &MaterialInWarehouse::Price)
+      .field("Have", &MaterialInWarehouse::Have)
+      .field("price", &MaterialInWarehouse::price)
+      .field("standardPrice", &MaterialInWarehouse::standardPrice)
+      .field("name", &MaterialInWarehouse::name)
+      .field("Warehouse", &MaterialInWarehouse::Warehouse)
+      .op("Init", &MaterialInWarehouse::Init)
+      .op("Refresh", &MaterialInWarehouse::Refresh)
+      .op("SellOne", &MaterialInWarehouse::SellOne)
+      .op("SellTen", &MaterialInWarehouse::SellTen)
+      .op("SellOneHundred", &MaterialInWarehouse::SellOneHundred);
+}
+
+// ---- Capacity -----------------------------------------------------------------------------------
+
+void Capacity::OnCreate() { _playerAttribute = PlayerAttribute::getInstance(); }
+
+void Capacity::Update(float) { Refresh(); }
+
+void Capacity::Refresh() {
+  if (!_playerAttribute) _playerAttribute = PlayerAttribute::getInstance();
+  capacityMax = _playerAttribute->capacityMax;
+  capacityCurrent = GetCurrentCapacity();
+  SetText(CapacityShow, std::to_string(capacityCurrent) + "/" + std::to_string(capacityMax));
+}
+
+int32_t Capacity::GetCurrentCapacity() {
+  if (!_playerAttribute) _playerAttribute = PlayerAttribute::getInstance();
+  return static_cast<int32_t>(std::min<int64_t>(_playerAttribute->StoredUnits(), std::numeric_limits<int32_t>::max()));
+}
+
+void Capacity::Reflect(engine::TypeBuilder<Capacity>& t) {
+  t.field("capacityMax", &Capacity::capacityMax)
+      .field("capacityCurrent", &Capacity::capacityCurrent)
+      .field("CapacityShow", &Capacity::CapacityShow)
+      .op("Refresh", &Capacity::Refresh)
+      .op("GetCurrentCapacity", &Capacity::GetCurrentCapacity);
+}

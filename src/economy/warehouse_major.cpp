@@ -1,0 +1,129 @@
+#include "economy/warehouse_major.h"
+
+#include "data/tables.h"
+#include "economy/material_in_warehouse.h"
+#include "engine/engine.h"
+#include "engine/numbers.h"
+#include "engine/ui.h"
+#include "research/progress.h"
+#include "state/player_attribute.h"
+#include "ui/tips.h"
+
+namespace {
+void SetText(engine::Node* node, const std::string& text) {
+  if (!node) return;
+  if (auto* label = node->Get<engine::Label>()) label->text = text;
+}
+}  // namespace
+
+void WarehouseMajor::OnCreate() {
+  _loadMaterialData = LoadMaterialData::getInstance();
+  _playerAttribute = PlayerAttribute::getInstance();
+  Tips = engine().scene().FindWithTag("Tips");
+  Refresh();
+}
+
+::Progress* WarehouseMajor::Bar() const { return Progress ? Progress->Get<::Progress>() : nullptr; }
+
+void WarehouseMajor::Refresh() {
+  if (!_playerAttribute) _playerAttribute = PlayerAttribute::getInstance();
+  if (!Content || !MaterialTemplate) {
+    engine().log().Error("WarehouseMajor: no row container or row template");
+    return;
+  }
+  auto& scene = engine().scene();
+  scene.DestroyChildren(Content);
+  for (auto [id, count] : _playerAttribute->warehouse) {
+    engine::Node* row = scene.Copy(MaterialTemplate, Content);
+    auto* material = row->Get<MaterialInWarehouse>();
+    if (!material) {
+      engine().log().Error("WarehouseMajor: the row template carries no MaterialInWarehouse");
+      continue;
+    }
+    material->id = id;
+    // Every stored material came from an offer that recorded its price; a missing entry would
+    // mean the stock was written by hand, and such a unit sells for nothing rather than crash.
+    const int32_t* price = _playerAttribute->currentPrice.find(id);
+    if (!price) engine().log().Error("WarehouseMajor: no current price for material " + std::to_string(id));
+    material->price = price ? *price : 0;
+  }
+}
+
+void WarehouseMajor::Update(float) {
+  RefreshIntro();
+  RefreshProgress();
+  if (auto* bar = Bar(); bar && bar->time >= bar->createTime) UpgradeMajor();
+}
+
+void WarehouseMajor::RefreshIntro() {
+  if (!_playerAttribute) _playerAttribute = PlayerAttribute::getInstance();
+  if (_playerAttribute->capacityMax >= maxCapacity) {
+    if (UpgradeButton) UpgradeButton->SetActive(false);
+    SetText(IntroText, "仓库容量已达到上限");
+  } else {
+    if (UpgradeButton) UpgradeButton->SetActive(true);
+    SetText(IntroText, "花费" + std::to_string(upgradeSpend) + "元提升仓库" + std::to_string(upgradeCapacity) + "容量");
+  }
+}
+
+void WarehouseMajor::RefreshProgress() {
+  // The bar is deactivated, not just hidden, while idle: an inactive bar does not advance.
+  if (Progress) Progress->SetActive(ifUpgrading);
+  if (IntroText) IntroText->SetActive(!ifUpgrading);
+  SetText(UpgradeButtonText, ifUpgrading ? "扩容中" : "扩容");
+}
+
+void WarehouseMajor::Upgrade() {
+  if (ifUpgrading) return;
+  if (!_playerAttribute) _playerAttribute = PlayerAttribute::getInstance();
+  if (!_playerAttribute->IfEnoughMoney(upgradeSpend)) {
+    if (!Tips) Tips = engine().scene().FindWithTag("Tips");
+    if (auto* tips = Tips ? Tips->Get<::Tips>() : nullptr)
+      tips->ShowTips("资金不足");
+    else
+      engine().log().Error("WarehouseMajor: no floating tips tagged Tips");
+    return;
+  }
+  _playerAttribute->AddMoney(-static_cast<int64_t>(upgradeSpend));
+  ifUpgrading = true;
+}
+
+void WarehouseMajor::UpgradeMajor() {
+  if (!_playerAttribute) _playerAttribute = PlayerAttribute::getInstance();
+  ifUpgrading = false;
+  if (auto* bar = Bar()) bar->time = 0;
+  _playerAttribute->capacityMax = engine::SatAdd(_playerAttribute->capacityMax, upgradeCapacity);
+  // Put the bar away now: left active it would run once more this frame, and the next
+  // expansion would start with that frame already on it.
+  RefreshProgress();
+}
+
+void WarehouseMajor::ADComplete() {
+  auto* bar = Bar();
+  if (!bar) {
+    engine().log().Error("WarehouseMajor: no expansion bar");
+    return;
+  }
+  bar->time = bar->createTime;
+  bar->Refresh();
+}
+
+void WarehouseMajor::Reflect(engine::TypeBuilder<WarehouseMajor>& t) {
+  t.field("Content", &WarehouseMajor::Content)
+      .field("MaterialTemplate", &WarehouseMajor::MaterialTemplate)
+      .field("upgradeSpend", &WarehouseMajor::upgradeSpend)
+      .field("upgradeCapacity", &WarehouseMajor::upgradeCapacity)
+      .field("maxCapacity", &WarehouseMajor::maxCapacity)
+      .field("Progress", &WarehouseMajor::Progress)
+      .field("IntroText", &WarehouseMajor::IntroText)
+      .field("UpgradeButton", &WarehouseMajor::UpgradeButton)
+      .field("UpgradeButtonText", &WarehouseMajor::UpgradeButtonText)
+      .field("ifUpgrading", &WarehouseMajor::ifUpgrading)
+      .field("Tips", &WarehouseMajor::Tips)
+      .op("Refresh", &WarehouseMajor::Refresh)
+      .op("Upgrade", &WarehouseMajor::Upgrade)
+      .op("UpgradeMajor", &WarehouseMajor::UpgradeMajor)
+      .op("RefreshIntro", &WarehouseMajor::RefreshIntro)
+      .op("RefreshProgress", &WarehouseMajor::RefreshProgress)
+      .op("ADComplete", &WarehouseMajor::ADComplete);
+}
