@@ -1,7 +1,383 @@
+// The shell around the game: the status labels, the navigation bar, the catalogue, the
+// achievements, the main menu with its panels, the settings, the sounds and the saving.
+#include "calendar/date.h"
+#include "calendar/event.h"
+#include "economy/market.h"
+#include "economy/warehouse.h"
+#include "economy/warehouse_major.h"
+#include "engine/ui.h"
+#include "persistence/save_and_reload.h"
+#include "research/create.h"
+#include "square/crazy_thursday.h"
+#include "stall/sell.h"
 #include "scene/main_scene.h"
+#include "scene/style.h"
+#include "ui/achievement.h"
+#include "ui/collection.h"
+#include "ui/grid_layout.h"
+#include "ui/menu.h"
+#include "ui/module_view_manager.h"
+#include "ui/setting.h"
+#include "ui/sound_effect.h"
+#include "ui/status_bar.h"
 
 namespace scene {
 
-void BuildShell(MainScene& m) { (void)m; }
+namespace {
+
+using engine::Align;
+using engine::Node;
+using engine::Vec2;
+using engine::Vec3;
+
+constexpr float kViewH = 730;
+constexpr float kViewTop = -kViewH / 2;
+
+// A captioned button bound to `op` of `target`, with the click sound.
+template <class T>
+Node* Button(Node* parent, const std::string& name, const std::string& caption, Vec3 pos, Vec2 size, T* target,
+             const char* op, engine::Color color = style::kAccent, int fontSize = 24) {
+  Node* b = style::ButtonBox(parent, name, caption, pos, size, color, fontSize);
+  b->Get<engine::Button>()->Bind(target, op);
+  ui::AddClickSound(b);
+  return b;
+}
+
+// A modal panel that opens by scale: closed (scale zero) at start.
+Node* ClosedModal(Node* parent, const std::string& name, Vec2 cardSize, Node** card) {
+  Node* panel = style::Modal(parent, name, cardSize, card);
+  panel->scale = {0, 0, 0};
+  return panel;
+}
+
+Node* CardTitle(Node* card, const std::string& text) {
+  return style::Text(card, "Title", text, {0, -card->size.y / 2 + 40, 0}, {card->size.x - 40, 48}, 30, style::kBrown);
+}
+
+Node* WrappedText(Node* parent, const std::string& name, const std::string& text, Vec3 pos, Vec2 size, int fontSize,
+                  engine::Color color = style::kText, Align align = Align::Center) {
+  Node* n = style::Text(parent, name, text, pos, size, fontSize, color, align);
+  n->Get<engine::Label>()->wrap = true;
+  return n;
+}
+
+// ---- sounds -------------------------------------------------------------------------------
+
+Node* BuildSounds(MainScene& m) {
+  auto* music = m.canvas->Add<engine::AudioSource>();
+  music->clip = "music";
+  music->loop = true;
+  music->playOnStart = true;
+
+  Node* click = style::Box(m.canvas, "Click", {0, 0, 0}, {0, 0});
+  click->tag = ui::kClickTag;
+  click->Add<engine::AudioSource>()->clip = "click";
+  return click;
+}
+
+// ---- top bar: money and cook points (the left half; the calendar has the right half) ------
+
+void BuildStatusLabels(MainScene& m) {
+  Node* moneyChip = style::Panel(m.topBar, "MoneyChip", {-150, -28, 0}, {220, 48}, style::kPaper, 24);
+  style::Text(moneyChip, "Caption", "资金", {-72, 0, 0}, {60, 40}, 20, style::kMuted);
+  Node* money = style::Text(moneyChip, "Money", "100元", {28, 0, 0}, {136, 40}, 24, style::kText, Align::Left);
+  moneyChip->Add<PlayerInformation>()->Money = money;
+
+  Node* cookChip = style::Panel(m.topBar, "CookPointChip", {-150, 28, 0}, {220, 48}, style::kPaper, 24);
+  style::Text(cookChip, "Caption", "厨艺", {-72, 0, 0}, {60, 40}, 20, style::kMuted);
+  Node* points = style::Text(cookChip, "CookPoint", "0", {28, 0, 0}, {136, 40}, 24, style::kText, Align::Left);
+  cookChip->Add<CookPoint>()->CookPointText = points;
+}
+
+// ---- navigation bar ----------------------------------------------------------------------
+
+void BuildNavigation(MainScene& m) {
+  auto* nav = m.navBar->Add<ModuleViewManager>();
+  nav->SellView = m.sellView;
+  nav->WarehouseView = m.warehouseView;
+  nav->MarketView = m.marketView;
+  nav->CreateView = m.createView;
+  nav->SquareView = m.squareView;
+  nav->CollectionView = m.collectionView;
+
+  struct Entry {
+    const char* name;
+    const char* caption;
+    const char* op;
+    Node** selected;
+  };
+  const Entry entries[] = {
+      {"Sell", "摊位", "EnterSell", &nav->SellSelected},
+      {"Warehouse", "仓库", "EnterWarehouse", &nav->WarehouseSelected},
+      {"Market", "市场", "EnterMarket", &nav->MarketSelected},
+      {"Create", "研发", "EnterCreate", &nav->CreateSelected},
+      {"Square", "广场", "EnterSquare", &nav->SquareSelected},
+      {"Collection", "图鉴", "EnterCollection", &nav->CollectionSelected},
+  };
+  const float cell = style::kScreenW / 6;
+  for (size_t i = 0; i < std::size(entries); ++i) {
+    const Entry& e = entries[i];
+    Node* b = style::Box(m.navBar, e.name, {-style::kScreenW / 2 + cell * (static_cast<float>(i) + 0.5f), 0, 0},
+                         {cell - 4, 84});
+    b->Add<engine::Button>()->Bind(nav, e.op);
+    ui::AddClickSound(b);
+    Node* lit = style::Panel(b, "Selected", {0, 0, 0}, {cell - 10, 76}, style::kAccent, 16);
+    lit->SetActive(i == 0);  // the stall board is the view shown at start
+    *e.selected = lit;
+    style::Text(b, "Text", e.caption, {0, 0, 0}, {cell - 4, 84}, 24, style::kWhite);
+  }
+}
+
+// ---- catalogue ---------------------------------------------------------------------------
+
+Collection* BuildCollection(MainScene& m, Node** header) {
+  Node* view = m.collectionView;
+  auto* collection = view->Add<Collection>();
+  collection->countEachPage = m.settings->Int("Collection.countEachPage");
+
+  Node* band = style::Panel(view, "Title", {0, kViewTop + 30, 0}, {style::kScreenW, 60}, style::kPaper, 0);
+  style::Text(band, "Text", "美食图鉴", {0, 0, 0}, {260, 56}, 30, style::kBrown);
+  *header = band;
+
+  Node* content = style::Box(view, "Content", {0, 2, 0}, {500, 560});
+  auto* grid = content->Add<ui::GridLayout>();
+  grid->columns = 2;
+  grid->cellWidth = 240;
+  grid->cellHeight = 100;
+  grid->spacingX = 14;
+  grid->spacingY = 12;
+  collection->Content = content;
+
+  // An owned meal: its name, its sales and its quality; a click opens the detail panel.
+  Node* entry = m.scene->CreateTemplate("MealInCollection");
+  entry->size = {240, 100};
+  auto* entryImage = entry->Add<engine::Image>();
+  entryImage->color = style::kCard;
+  entryImage->shape = engine::Shape::RoundedRect;
+  entryImage->cornerRadius = 14;
+  auto* entryComponent = entry->Add<MealInCollection>();
+  entry->Add<engine::Button>()->Bind(entryComponent, "ViewDetail");
+  ui::AddClickSound(entry);
+  entryComponent->Name = style::Text(entry, "Name", "", {0, -22, 0}, {220, 36}, 26, style::kText);
+  style::Text(entry, "CountCaption", "销量", {-82, 24, 0}, {56, 30}, 20, style::kMuted);
+  entryComponent->Count = style::Text(entry, "Count", "0", {-8, 24, 0}, {88, 30}, 20, style::kText, Align::Left);
+  entryComponent->Level = style::Text(entry, "Level", "初级", {78, 24, 0}, {80, 30}, 22, style::kAccentDark);
+  collection->MealInCollection = entry;
+
+  Node* locked = m.scene->CreateTemplate("UnlockInCollection");
+  locked->size = {240, 100};
+  auto* lockedImage = locked->Add<engine::Image>();
+  lockedImage->color = style::kLocked;
+  lockedImage->shape = engine::Shape::RoundedRect;
+  lockedImage->cornerRadius = 14;
+  style::Text(locked, "Name", "？？？", {0, -14, 0}, {220, 40}, 28, style::kWhite);
+  style::Text(locked, "Hint", "尚未掌握", {0, 26, 0}, {220, 30}, 20, style::kBarBack);
+  collection->UnlockInCollection = locked;
+
+  collection->PreviousPageArrow = Button(view, "PreviousPage", "上一页", {-130, 318, 0}, {180, 56}, collection,
+                                         "PreviousPage", style::kBrown);
+  collection->NextPageArrow =
+      Button(view, "NextPage", "下一页", {130, 318, 0}, {180, 56}, collection, "NextPage", style::kBrown);
+  collection->PreviousPageArrow->SetActive(false);
+
+  // The detail panel covers the catalogue; it is shown and hidden by its active flag.
+  Node* detail = style::Panel(view, "Detail", {0, 0, 0}, {style::kScreenW, kViewH}, style::kShade, 0);
+  detail->Add<engine::Button>();  // keeps clicks off the page behind
+  Node* card = style::Panel(detail, "Card", {0, 0, 0}, {480, 660}, style::kPaper, 18);
+  collection->DetailName = style::Text(card, "Name", "", {0, -290, 0}, {440, 50}, 30, style::kBrown);
+
+  Node* types = style::Box(card, "Types", {0, -238, 0}, {332, 34});
+  auto* typeGrid = types->Add<ui::GridLayout>();
+  typeGrid->columns = 5;
+  typeGrid->cellWidth = 60;
+  typeGrid->cellHeight = 34;
+  typeGrid->spacingX = 8;
+  collection->TypeContent = types;
+  Node* tag = m.scene->CreateTemplate("TypeTemplate");
+  tag->size = {60, 34};
+  auto* tagImage = tag->Add<engine::Image>();
+  tagImage->color = style::kMuted;
+  tagImage->shape = engine::Shape::RoundedRect;
+  tagImage->cornerRadius = 10;
+  style::Text(tag, "Text", "", {0, 0, 0}, {60, 34}, 20, style::kWhite);
+  collection->TypeTemplate = tag;
+
+  auto row = [&](const char* caption, float y) {
+    style::Text(card, std::string("Caption") + caption, caption, {-190, y, 0}, {70, 36}, 22, style::kMuted);
+  };
+  row("售价", -186);
+  collection->DetailPrice = style::Text(card, "Price", "", {30, -186, 0}, {360, 36}, 24, style::kText, Align::Left);
+  row("食材", -144);
+  collection->DetailSpend = style::Text(card, "Spend", "", {30, -144, 0}, {360, 36}, 22, style::kText, Align::Left);
+  row("出餐", -102);
+  collection->DetailCycle = style::Text(card, "Cycle", "", {30, -102, 0}, {360, 36}, 22, style::kText, Align::Left);
+  row("特性", -60);
+  collection->DetailBuff = WrappedText(card, "Buff", "", {30, -8, 0}, {360, 110}, 20, style::kText, Align::Left);
+  row("历史", 64);
+  collection->DetailHistory = WrappedText(card, "History", "", {30, 146, 0}, {360, 170}, 20, style::kText, Align::Left);
+  Button(card, "Close", "关闭", {0, 284, 0}, {200, 60}, collection, "HideDetail", style::kHeader);
+  detail->SetActive(false);
+  collection->Detail = detail;
+  return collection;
+}
+
+// ---- achievements -----------------------------------------------------------------------
+
+Achievement* BuildAchievements(MainScene& m) {
+  Node* card = nullptr;
+  Node* panel = ClosedModal(m.popupLayer, "AchievementPanel", {480, 700}, &card);
+  auto* achievement = panel->Add<Achievement>();
+  achievement->AchievementPanel = panel;
+  achievement->Meals = m.sellContent;
+  CardTitle(card, "成就");
+
+  const char* const descriptions[6] = {
+      "开张大吉：解锁全部摊位",         "匠心独运：任一小吃达到极品",     "囤货达人：仓库容量达到2000",
+      "美食大全：掌握25种小吃",          "百万销量：累计卖出100万份小吃", "千万富翁：资金达到1000万元",
+  };
+  for (int32_t i = 0; i < 6; ++i) {
+    Node* row = style::Panel(card, "Achievement" + std::to_string(i + 1), {0, -232.0f + 94.0f * static_cast<float>(i), 0},
+                             {440, 84}, style::kCard, 14);
+    auto* item = row->Add<AchievementItem>();
+    item->id = i + 1;
+    item->desc = descriptions[i];
+    WrappedText(row, "Desc", descriptions[i], {-62, 0, 0}, {296, 76}, 22, style::kText, Align::Left);
+    item->State = style::Text(row, "State", "<color=#a9a9a9>未完成</color>", {158, 0, 0}, {116, 40}, 22);
+  }
+  Button(card, "Close", "关闭", {0, 310, 0}, {200, 52}, achievement, "ExitAchievementPanel", style::kHeader);
+  return achievement;
+}
+
+// ---- saving ------------------------------------------------------------------------------
+
+SaveAndReload* BuildSaving(MainScene& m) {
+  auto* save = m.canvas->Add<SaveAndReload>();
+  save->saveTime = m.settings->Float("SaveAndReload.saveTime");
+  // Wired to whatever the other screens built; a missing piece makes saving refuse with a
+  // logged reason instead of writing a document that could not be restored.
+  if (m.stockList) save->Warehouse = m.stockList->node();
+  save->MealContent = m.sellContent;
+  if (m.sell) save->Sell = m.sell->node();
+  if (m.warehouseMajor) {
+    save->WarehouseMajor = m.warehouseMajor->node();
+    save->ProgressInWarehouse = m.warehouseMajor->Progress;
+  }
+  if (m.create) {
+    save->Create = m.create->node();
+    save->ProgressInCreate = m.create->Progress;
+  }
+  if (m.market) save->Market = m.market->node();
+  save->MarketContent = m.marketContent;
+  if (m.date) save->Date = m.date->node();
+  if (m.event) {
+    save->Event = m.event->node();
+    save->ProgressInEvent = m.event->Progress;
+    save->EventIcon = m.event->EventIcon;
+  }
+  if (m.crazyThursday) save->CrazyThursday = m.crazyThursday->node();
+  return save;
+}
+
+// ---- settings ----------------------------------------------------------------------------
+
+Setting* BuildSettings(MainScene& m, Node* click) {
+  Node* card = nullptr;
+  Node* panel = ClosedModal(m.menuLayer, "SettingPanel", {420, 380}, &card);
+  auto* setting = panel->Add<Setting>();
+  setting->SettingPanel = panel;
+  setting->Canvas = m.canvas;
+  setting->Click = click;
+  CardTitle(card, "设置");
+
+  // Each switch is two pictures at one place: the one shown says the state, and clicking it
+  // turns the switch the other way.
+  auto switchRow = [&](const char* caption, float y, const char* turnOff, const char* turnOn, Node** openPic,
+                       Node** closePic) {
+    style::Text(card, std::string("Caption") + turnOff, caption, {-80, y, 0}, {180, 50}, 26, style::kText);
+    *openPic = Button(card, std::string(turnOff) + "Button", "开", {110, y, 0}, {120, 56}, setting, turnOff,
+                      style::kGreen);
+    *closePic = Button(card, std::string(turnOn) + "Button", "关", {110, y, 0}, {120, 56}, setting, turnOn,
+                       style::kMuted);
+  };
+  switchRow("背景音乐", -60, "CloseMusic", "OpenMusic", &setting->MusicOpen, &setting->MusicClose);
+  switchRow("音效", 30, "CloseSoundEffect", "OpenSoundEffect", &setting->SoundEffectOpen, &setting->SoundEffectClose);
+  setting->MusicClose->SetActive(false);
+  setting->SoundEffectClose->SetActive(false);
+  Button(card, "Close", "关闭", {0, 130, 0}, {200, 60}, setting, "ExitSettingPanel", style::kHeader);
+  return setting;
+}
+
+// ---- main menu ---------------------------------------------------------------------------
+
+constexpr const char* kAboutText =
+    "《小吃摊》是一款街头小吃经营游戏。\n\n"
+    "经营五个摊位，去市场采购食材，\n研发新的小吃配方，提升小吃品质。\n"
+    "每周四参加美食节，周末转动幸运转盘，\n把小摊做成远近闻名的美食街！\n\n"
+    "游戏每隔几秒自动存档。";
+
+Menu* BuildMenu(MainScene& m, Node** buttonColumn) {
+  Node* menuNode = style::Panel(m.menuLayer, "Menu", {0, 0, 0}, {style::kScreenW, style::kScreenH}, style::kBackground, 0);
+  menuNode->Add<engine::Button>();  // the menu covers the game: clicks stop here
+  auto* menu = menuNode->Add<Menu>();
+  menu->Canvas = m.canvas;
+  menu->Market = m.market ? m.market->node() : m.marketView;
+
+  style::Panel(menuNode, "Band", {0, -250, 0}, {style::kScreenW, 190}, style::kHeader, 0);
+  style::Text(menuNode, "Title", "小吃摊", {0, -270, 0}, {400, 70}, 32, style::kWhite);
+  style::Text(menuNode, "Subtitle", "经营你的街头美食小摊", {0, -210, 0}, {400, 40}, 22, style::kPaper);
+
+  // The buttons come before the panels, so an open panel covers them.
+  Node* buttons = style::Box(menuNode, "Buttons", {0, 0, 0}, {style::kScreenW, style::kScreenH});
+  Button(buttons, "NewGame", "新游戏", {0, -40, 0}, {280, 76}, menu, "EnterNewGamePanel", style::kHeader, 28);
+  Button(buttons, "ContinueGame", "继续游戏", {0, 60, 0}, {280, 76}, menu, "EnterContinueGamePanel", style::kAccent, 28);
+  Button(buttons, "About", "关于", {0, 160, 0}, {280, 76}, menu, "EnterAboutPanel", style::kBrown, 28);
+  *buttonColumn = buttons;
+
+  Node* card = nullptr;
+  menu->NewGamePanel = ClosedModal(menuNode, "NewGamePanel", {440, 320}, &card);
+  CardTitle(card, "开始新游戏");
+  WrappedText(card, "Message", "开始新游戏会删除现有的存档，\n确定要重新开始吗？", {0, -20, 0}, {400, 100}, 22);
+  Button(card, "Confirm", "确定", {-100, 100, 0}, {160, 60}, menu, "NewGame", style::kHeader);
+  Button(card, "Cancel", "取消", {100, 100, 0}, {160, 60}, menu, "ExitNewGamePanel", style::kMuted);
+
+  menu->ContinueGamePanel = ClosedModal(menuNode, "ContinueGamePanel", {440, 280}, &card);
+  CardTitle(card, "没有存档");
+  WrappedText(card, "Message", "还没有可以继续的游戏，\n请先开始一局新游戏。", {0, -10, 0}, {400, 90}, 22);
+  Button(card, "Close", "知道了", {0, 84, 0}, {200, 60}, menu, "ExitContinueGamePanel", style::kHeader);
+
+  menu->AboutPanel = ClosedModal(menuNode, "AboutPanel", {460, 560}, &card);
+  CardTitle(card, "关于");
+  WrappedText(card, "Text", kAboutText, {0, -10, 0}, {410, 380}, 22);
+  Button(card, "Close", "关闭", {0, 222, 0}, {200, 60}, menu, "ExitAboutPanel", style::kHeader);
+
+  // After the menu in the layer, so it stays on screen once the menu is gone.
+  menu->SaveNoticePanel = ClosedModal(m.menuLayer, "SaveNoticePanel", {460, 340}, &card);
+  CardTitle(card, "存档提示");
+  menu->SaveNoticeText = WrappedText(card, "Message", "", {0, -10, 0}, {420, 150}, 22);
+  Button(card, "Close", "知道了", {0, 110, 0}, {200, 60}, menu, "ExitSaveNoticePanel", style::kHeader);
+  return menu;
+}
+
+}  // namespace
+
+void BuildShell(MainScene& m) {
+  Node* click = BuildSounds(m);
+  m.saveAndReload = BuildSaving(m);
+  BuildStatusLabels(m);
+  BuildNavigation(m);
+  Node* catalogueHeader = nullptr;
+  m.collection = BuildCollection(m, &catalogueHeader);
+  Achievement* achievement = BuildAchievements(m);
+  Button(catalogueHeader, "Achievements", "成就", {205, 0, 0}, {100, 48}, achievement, "EnterAchievementPanel",
+         style::kAccent, 22);
+  // Menu first, settings panel after it in the layer: opened from the menu, the settings show
+  // on top of it, and they stay reachable once the menu is gone.
+  Node* menuButtons = nullptr;
+  m.menu = BuildMenu(m, &menuButtons);
+  Setting* setting = BuildSettings(m, click);
+  Button(menuButtons, "Settings", "设置", {0, 260, 0}, {280, 76}, setting, "EnterSettingPanel", style::kBrown, 28);
+  // The game screen's way to the settings once the menu is gone.
+  Button(catalogueHeader, "Settings", "设置", {-205, 0, 0}, {100, 48}, setting, "EnterSettingPanel", style::kBrown, 22);
+}
 
 }  // namespace scene

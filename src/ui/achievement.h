@@ -1,0 +1,56 @@
+#pragma once
+#include <string>
+
+#include "engine/component.h"
+
+class PlayerAttribute;
+
+// Six milestones of a run, tested every frame. Each records the earliest day number on which it
+// was seen fulfilled, in the preference store ("Achievement1".."Achievement6"), apart from the
+// saved game, so the records outlive new games.
+class Achievement : public engine::Component {
+  ENGINE_COMPONENT(Achievement)
+ public:
+  engine::Node* AchievementPanel = nullptr;
+  engine::Node* Meals = nullptr;  // the stall slots
+
+  void OnCreate() override;
+  void Update(float dt) override;
+
+  void CheckAchievement();
+  void CheckAchievement1();
+  void CheckAchievement2();
+  void CheckAchievement3();
+  void CheckAchievement4();
+  void CheckAchievement5();
+  void CheckAchievement6();
+  void EnterAchievementPanel();
+  void ExitAchievementPanel();
+
+  static void Reflect(engine::TypeBuilder<Achievement>& t);
+
+ private:
+  void Record(int number);
+
+  PlayerAttribute* _playerAttribute = nullptr;
+};
+
+// One row of the achievement list: the recorded day in green, or "未完成" in grey.
+class AchievementItem : public engine::Component {
+  ENGINE_COMPONENT(AchievementItem)
+ public:
+  int32_t id = 0;
+  int32_t achieveDay = 0;
+  std::string desc;
+  engine::Node* State = nullptr;
+
+  void Update(float dt) override;
+  void Refresh();
+
+  static void Reflect(engine::TypeBuilder<AchievementItem>& t);
+};
+
+namespace ui {
+// The preference key of achievement `number` (1..6).
+std::string AchievementKey(int32_t number);
+}  // namespace ui

@@ -1,0 +1,204 @@
+#include "ui/collection.h"
+
+#include <algorithm>
+
+#include "data/lists.h"
+#include "data/tables.h"
+#include "engine/engine.h"
+#include "state/player_attribute.h"
+#include "ui/labels.h"
+
+namespace ui {
+
+std::string QualityWord(int32_t level) {
+  static const char* const kWords[] = {"初级", "熟练", "佳品", "极品"};
+  return level >= 0 && level <= 3 ? kWords[level] : "";
+}
+
+std::string SpeedWord(float cycleSeconds) {
+  if (cycleSeconds < 7) return "快";
+  if (cycleSeconds <= 10) return "中";
+  return "慢";
+}
+
+}  // namespace ui
+
+namespace {
+
+struct CategoryTag {
+  const char* word;
+  engine::Color color;
+};
+
+// Category codes of the meal table's `type` list, 1 to 5.
+constexpr CategoryTag kCategories[] = {
+    {"荤", {186, 85, 85, 255}}, {"素", {70, 169, 95, 255}}, {"烤", {215, 79, 70, 255}},
+    {"炸", {214, 165, 71, 255}}, {"鸡", {190, 214, 71, 255}},
+};
+
+}  // namespace
+
+void Collection::OnCreate() {
+  _playerAttribute = PlayerAttribute::getInstance();
+  _loadMealData = LoadMealData::getInstance();
+  _loadMaterialData = LoadMaterialData::getInstance();
+}
+
+void Collection::Refresh() {
+  if (!_playerAttribute || !Content) return;
+  engine().scene().DestroyChildren(Content);
+  currentPage = 1;
+  meals.clear();
+  // The sales-count map keeps the order in which the meals were obtained.
+  for (auto [id, count] : _playerAttribute->mealsCount) meals.push_back(id);
+  FillPage();
+  // One more than the number of full pages: an exact multiple leaves an empty last page.
+  pageCount = countEachPage > 0 ? static_cast<int32_t>(_loadMealData->dbDictionary.size()) / countEachPage + 1 : 1;
+  SetArrows();
+}
+
+void Collection::NextPage() {
+  if (!Content) return;
+  ++currentPage;
+  engine().scene().DestroyChildren(Content);
+  FillPage();
+  SetArrows();
+}
+
+void Collection::PreviousPage() {
+  if (!Content) return;
+  --currentPage;
+  engine().scene().DestroyChildren(Content);
+  FillPage();
+  SetArrows();
+}
+
+void Collection::FillPage() {
+  if (!_loadMealData || countEachPage <= 0 || currentPage < 1) return;
+  const int64_t total = static_cast<int64_t>(_loadMealData->dbDictionary.size());
+  const int64_t first = static_cast<int64_t>(countEachPage) * (currentPage - 1);
+  const int64_t end = std::min<int64_t>(static_cast<int64_t>(countEachPage) * currentPage, total);
+  auto& scene = engine().scene();
+  for (int64_t i = first; i < end; ++i) {
+    if (i < static_cast<int64_t>(meals.size())) {
+      engine::Node* entry = scene.Copy(MealInCollection, Content);
+      if (auto* e = entry ? entry->Get<::MealInCollection>() : nullptr) e->id = meals[static_cast<size_t>(i)];
+    } else {
+      scene.Copy(UnlockInCollection, Content);
+    }
+  }
+}
+
+void Collection::SetArrows() {
+  ui::Show(NextPageArrow, currentPage < pageCount);
+  ui::Show(PreviousPageArrow, currentPage <= pageCount && currentPage != 1);
+}
+
+void Collection::ViewDetail(int32_t id) {
+  if (!_playerAttribute) return;
+  const auto* meal = _loadMealData->Find(id);
+  const int32_t* level = _playerAttribute->meals.find(id);
+  if (!meal || !level) {
+    engine().log().Error("catalogue: meal " + std::to_string(id) + " is not an owned meal of the table");
+    return;
+  }
+  const auto lvl = static_cast<size_t>(std::max(0, *level));
+  ui::SetText(DetailName, meal->name);
+  ui::SetText(DetailBuff, meal->buffDesc);
+
+  const auto prices = data::Split(meal->priceLevel, '|');
+  ui::SetText(DetailPrice, (lvl < prices.size() ? prices[lvl] : std::string()) + "元");
+
+  std::string spend;
+  for (const auto& pair : data::Pairs(meal->spend)) {
+    const auto* material = _loadMaterialData->Find(pair.first);
+    spend += (material ? material->name : std::to_string(pair.first)) + "*" + std::to_string(pair.second);
+  }
+  ui::SetText(DetailSpend, spend);
+
+  ui::SetText(DetailCycle, ui::SpeedWord(data::FloatAt(meal->cycleLevel, lvl)));
+
+  if (TypeTemplate && TypeContent) {
+    auto& scene = engine().scene();
+    for (const auto& cell : data::Split(meal->type, '|')) {
+      const int32_t code = data::ToInt(cell);
+      engine::Node* tag = scene.Copy(TypeTemplate, TypeContent);
+      if (!tag || code < 1 || code > 5) continue;  // an unknown code keeps the template's look
+      const CategoryTag& category = kCategories[code - 1];
+      if (auto* picture = tag->Get<engine::Image>()) picture->color = category.color;
+      ui::SetText(tag->child(0), category.word);
+    }
+  }
+
+  ui::SetText(DetailHistory, meal->desc);
+  ui::Show(Detail, true);
+}
+
+void Collection::HideDetail() {
+  ui::Show(Detail, false);
+  if (TypeContent) engine().scene().DestroyChildren(TypeContent);
+}
+
+void Collection::Reflect(engine::TypeBuilder<Collection>& t) {
+  t.field("Content", &Collection::Content)
+      .field("MealInCollection", &Collection::MealInCollection)
+      .field("UnlockInCollection", &Collection::UnlockInCollection)
+      .field("Detail", &Collection::Detail)
+      .field("countEachPage", &Collection::countEachPage)
+      .field("pageCount", &Collection::pageCount)
+      .field("currentPage", &Collection::currentPage)
+      .field("meals", &Collection::meals)
+      .field("NextPageArrow", &Collection::NextPageArrow)
+      .field("PreviousPageArrow", &Collection::PreviousPageArrow)
+      .field("DetailName", &Collection::DetailName)
+      .field("DetailBuff", &Collection::DetailBuff)
+      .field("DetailSpend", &Collection::DetailSpend)
+      .field("DetailPrice", &Collection::DetailPrice)
+      .field("DetailCycle", &Collection::DetailCycle)
+      .field("DetailHistory", &Collection::DetailHistory)
+      .field("TypeTemplate", &Collection::TypeTemplate)
+      .field("TypeContent", &Collection::TypeContent)
+      .op("Refresh", &Collection::Refresh)
+      .op("NextPage", &Collection::NextPage)
+      .op("PreviousPage", &Collection::PreviousPage)
+      .op("ViewDetail", &Collection::ViewDetail)
+      .op("HideDetail", &Collection::HideDetail);
+}
+
+void MealInCollection::OnStart() {
+  _playerAttribute = PlayerAttribute::getInstance();
+  _loadMealData = LoadMealData::getInstance();
+  Collection = engine().scene().FindWithTag("Collection");
+  Refresh();
+}
+
+void MealInCollection::Refresh() {
+  if (!_playerAttribute) return;
+  const auto* meal = _loadMealData->Find(id);
+  if (!meal) return;  // Find has logged the unknown id
+  ui::SetText(Name, meal->name);
+  const int32_t* count = _playerAttribute->mealsCount.find(id);
+  ui::SetText(Count, std::to_string(count ? *count : 0));
+  const int32_t* level = _playerAttribute->meals.find(id);
+  const std::string word = level ? ui::QualityWord(*level) : std::string();
+  if (!word.empty()) ui::SetText(Level, word);
+}
+
+void MealInCollection::ViewDetail() {
+  ::Collection* catalogue = Collection ? Collection->Get<::Collection>() : nullptr;
+  if (!catalogue) {
+    engine().log().Error("catalogue entry: no Collection component on the object tagged Collection");
+    return;
+  }
+  catalogue->ViewDetail(id);
+}
+
+void MealInCollection::Reflect(engine::TypeBuilder<MealInCollection>& t) {
+  t.field("id", &MealInCollection::id)
+      .field("Count", &MealInCollection::Count)
+      .field("Name", &MealInCollection::Name)
+      .field("Level", &MealInCollection::Level)
+      .field("Collection", &MealInCollection::Collection)
+      .op("Refresh", &MealInCollection::Refresh)
+      .op("ViewDetail", &MealInCollection::ViewDetail);
+}

@@ -1,0 +1,39 @@
+#pragma once
+#include "engine/component.h"
+#include "engine/ui.h"
+
+class PlayerAttribute;
+
+// The money label of the top bar, rewritten every frame from the player state.
+// Debug keys: A adds 10000 money, C adds 2 cook points.
+class PlayerInformation : public engine::Component {
+  ENGINE_COMPONENT(PlayerInformation)
+ public:
+  engine::Node* Money = nullptr;
+  engine::Label* MoneyText = nullptr;  // looked up on Money when the label is created
+
+  void OnCreate() override;
+  void Update(float dt) override;
+
+  static void Reflect(engine::TypeBuilder<PlayerInformation>& t);
+
+ private:
+  PlayerAttribute* _playerAttribute = nullptr;
+};
+
+// The cook-point label of the top bar. Debug key: C adds 50 cook points (with the money
+// label's 2, one press adds 52).
+class CookPoint : public engine::Component {
+  ENGINE_COMPONENT(CookPoint)
+ public:
+  engine::Node* CookPointText = nullptr;
+
+  void OnCreate() override;
+  void Update(float dt) override;
+  void Refresh();
+
+  static void Reflect(engine::TypeBuilder<CookPoint>& t);
+
+ private:
+  PlayerAttribute* _playerAttribute = nullptr;
+};
