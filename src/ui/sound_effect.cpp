@@ -3,11 +3,12 @@
 #include "engine/engine.h"
 #include "engine/ui.h"
 
-void SoundEffect::OnCreate() { Sound = engine().scene().FindWithTag(sound); }
+void SoundEffect::OnCreate() { Sound = sound.empty() ? nullptr : engine().scene().FindWithTag(sound); }
 
 void SoundEffect::OnClick() {
-  // A button built before the sound object was found still gets its click.
-  if (!Sound || !Sound->IsLive()) Sound = engine().scene().FindWithTag(sound);
+  // A sound given its tag after it was created, or whose object was rebuilt, looks again.
+  if (!Sound || !Sound->IsLive() || Sound->tag != sound)
+    Sound = sound.empty() ? nullptr : engine().scene().FindWithTag(sound);
   if (!Sound) return;
   if (auto* source = Sound->Get<engine::AudioSource>()) source->Play();
 }
