@@ -242,6 +242,7 @@ bool Invoke(T* obj, R (T::*fn)(A...), const Json& args, Json& result, std::strin
     }
   };
   (convert(std::integral_constant<size_t, I>{}), ...);
+  (void)convert;  // operations without arguments never call it
   if (!ok) return false;
   if constexpr (std::is_void_v<R>) {
     (obj->*fn)(std::get<I>(values)...);

@@ -150,6 +150,9 @@ void Scene::OnActivated(Node* n) {
 
 void Scene::RetireComponent(std::unique_ptr<Component> c) {
   c->removed_ = true;
+  // Forget it now: a scheduled call checks its owner by serial, and once the object is freed
+  // its address may belong to a new component.
+  ForgetComponent(c.get());
   removedComponents_.push_back(std::move(c));
 }
 
@@ -175,12 +178,15 @@ void Scene::UpdateAll(float dt) {
     Node* n = walk_.back();
     walk_.pop_back();
     if (n->destroyed_ || !n->active_) continue;
-    // Index loop: an update may add components to its own node.
-    for (size_t i = 0; i < n->components_.size(); ++i) {
+    // Index loop: an update may add components to its own node, or remove some.
+    for (size_t i = 0; i < n->components_.size();) {
       Component* c = n->components_[i].get();
-      if (!c->started_ || c->removed_) continue;
-      c->Update(dt);
-      if (n->destroyed_ || !n->active_) break;
+      if (c->started_ && !c->removed_) {
+        c->Update(dt);
+        if (n->destroyed_ || !n->active_) break;
+      }
+      // When c removed itself (or one before it), the next component now sits at i.
+      if (i < n->components_.size() && n->components_[i].get() == c) ++i;
     }
     if (n->destroyed_ || !n->active_) continue;
     for (size_t i = n->children_.size(); i-- > 0;) walk_.push_back(n->children_[i].get());
@@ -188,6 +194,10 @@ void Scene::UpdateAll(float dt) {
 }
 
 void Scene::FreeDestroyed() {
+  if (removedComponents_.empty() && graveyard_.empty()) return;
+  // A component copied and destroyed within one frame is still waiting for its start step;
+  // drop it from that list before it is freed.
+  std::erase_if(pendingStart_, [](const Component* c) { return c->removed_; });
   removedComponents_.clear();
   graveyard_.clear();
 }

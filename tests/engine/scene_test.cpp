@@ -1,0 +1,399 @@
+// The scene tree and the life cycle of components: what the game's screens take for granted
+// about nodes, creation and start steps, the order of one frame, tag search, template copies
+// and destroy.
+#include <cmath>
+
+#include "engine/ui.h"
+#include "probe.h"
+
+namespace enginetest {
+namespace {
+
+using engine::Node;
+using engine::Vec3;
+using ::testing::ElementsAre;
+
+using SceneTest = World;
+
+// ---- nodes ----------------------------------------------------------------------------------
+
+TEST_F(SceneTest, NodeActiveFlagIsItsOwnButRunningNeedsEveryAncestorActive) {
+  Node* parent = root()->AddChild("Parent");
+  Node* child = parent->AddChild("Child");
+  parent->SetActive(false);
+  EXPECT_FALSE(parent->activeSelf());
+  EXPECT_TRUE(child->activeSelf());
+  EXPECT_FALSE(child->activeInHierarchy());
+  EXPECT_FALSE(child->IsDrawn());
+  parent->SetActive(true);
+  EXPECT_TRUE(child->activeInHierarchy());
+  EXPECT_TRUE(child->IsDrawn());
+}
+
+TEST_F(SceneTest, ZeroScaleAnywhereOnThePathHidesButKeepsTheNodeActive) {
+  Node* view = root()->AddChild("View");
+  Node* label = view->AddChild("Label");
+  view->scale = {0, 0, 0};
+  EXPECT_TRUE(label->activeInHierarchy());
+  EXPECT_FALSE(label->IsDrawn());
+  view->scale = {1, 0, 1};  // one flat axis is enough to hide it
+  EXPECT_FALSE(label->IsDrawn());
+  view->scale = {1, 1, 1};
+  EXPECT_TRUE(label->IsDrawn());
+}
+
+TEST_F(SceneTest, WorldPositionComposesParentOffsetScaleAndCounterClockwiseRotation) {
+  Node* parent = root()->AddChild("Parent");
+  parent->position = {100, 50, 0};
+  parent->scale = {2, 2, 1};
+  parent->rotationZ = 90;  // counter-clockwise on screen: right turns into up (y is down)
+  Node* child = parent->AddChild("Child");
+  child->position = {10, 0, 0};
+  child->size = {30, 20};
+  Vec3 w = child->WorldPosition();
+  EXPECT_NEAR(w.x, 100, 1e-3);
+  EXPECT_NEAR(w.y, 50 - 20, 1e-3);
+  Vec3 back = parent->InverseTransformPoint(w);
+  EXPECT_NEAR(back.x, 10, 1e-3);
+  EXPECT_NEAR(back.y, 0, 1e-3);
+  EXPECT_EQ(child->size, (engine::Vec2{30, 20}));
+  EXPECT_EQ(child->Path(), "Root/Parent/Child");
+}
+
+TEST_F(SceneTest, ChildrenKeepTheirOrderAndIndex) {
+  Node* list = root()->AddChild("List");
+  for (const char* n : {"a", "b", "c"}) list->AddChild(n);
+  ASSERT_EQ(list->childCount(), 3u);
+  EXPECT_EQ(list->child(1)->name, "b");
+  EXPECT_EQ(list->child(2)->IndexInParent(), 2);
+  EXPECT_EQ(list->child(3), nullptr);
+}
+
+// ---- creation and start -----------------------------------------------------------------------
+
+TEST_F(SceneTest, SceneBuiltBeforeBeginIsCreatedInTreeOrderThenStartedOnceBeforeTheFirstUpdate) {
+  Node* a = root()->AddChild("A");
+  a->Add<Probe>("A");
+  ProbeAt(a, "A1");
+  ProbeAt(root(), "B");
+  EXPECT_TRUE(Journal().empty()) << "nothing runs while the scene is being built";
+  Begin();
+  EXPECT_THAT(Journal(), ElementsAre("create:A", "create:A1", "create:B"));
+  Journal().clear();
+  Frame();
+  Frame();
+  EXPECT_THAT(Journal(), ElementsAre("start:A", "start:A1", "start:B", "update:A", "update:A1", "update:B", "update:A",
+                                     "update:A1", "update:B"));
+}
+
+TEST_F(SceneTest, ComponentAddedToTheRunningTreeIsCreatedAtOnce) {
+  Begin();
+  Node* n = root()->AddChild("Late");
+  Probe* p = n->Add<Probe>("Late");
+  EXPECT_TRUE(p->created());
+  EXPECT_FALSE(p->started());
+  EXPECT_THAT(Journal(), ElementsAre("create:Late"));
+}
+
+TEST_F(SceneTest, NodeBuiltInactiveIsCreatedWhenFirstActivatedAndStartsAtTheNextFrame) {
+  Node* panel = root()->AddChild("Panel");
+  panel->Add<Probe>("Panel");
+  ProbeAt(panel, "Inner");
+  panel->SetActive(false);
+  Begin();
+  Frame();
+  EXPECT_TRUE(Journal().empty()) << "an inactive node runs nothing, not even its creation step";
+  panel->SetActive(true);
+  EXPECT_THAT(Journal(), ElementsAre("create:Panel", "create:Inner"));
+  Frame();
+  EXPECT_THAT(Journal(), ElementsAre("create:Panel", "create:Inner", "start:Panel", "start:Inner", "update:Panel",
+                                     "update:Inner"));
+  // Deactivating and reactivating does not create or start again.
+  Journal().clear();
+  panel->SetActive(false);
+  Frame();
+  panel->SetActive(true);
+  Frame();
+  EXPECT_THAT(Journal(), ElementsAre("update:Panel", "update:Inner"));
+}
+
+TEST_F(SceneTest, StartWaitsForTheNodeToBeActiveAtAFrameStart) {
+  Probe* p = ProbeAt(root(), "P");
+  Begin();
+  p->node()->SetActive(false);
+  Frame();
+  EXPECT_FALSE(p->started());
+  p->node()->SetActive(true);
+  Frame();
+  EXPECT_THAT(Journal(), ElementsAre("create:P", "start:P", "update:P"));
+}
+
+TEST_F(SceneTest, ComponentCreatedDuringAFrameStartsAndUpdatesOnlyFromTheNextFrame) {
+  Node* list = root()->AddChild("List");
+  Probe* maker = ProbeAt(root(), "Maker");  // after List in tree order, so List is walked first
+  Node* tmpl = scene().CreateTemplate("Entry");
+  tmpl->Add<Probe>("Entry");
+  Node* made = nullptr;
+  maker->onUpdate = [&](Probe&) {
+    if (!made) made = scene().Copy(tmpl, list);
+  };
+  Begin();
+  Frame();
+  ASSERT_NE(made, nullptr);
+  EXPECT_THAT(Entries("update:Entry"), ElementsAre());
+  EXPECT_THAT(Entries("start:Entry"), ElementsAre());
+  Frame();
+  EXPECT_THAT(Entries("start:Entry"), ElementsAre("start:Entry"));
+  EXPECT_THAT(Entries("update:Entry"), ElementsAre("update:Entry"));
+}
+
+TEST_F(SceneTest, ChildAddedAheadInTheWalkDuringAFrameIsNotUpdatedThatFrame) {
+  Probe* maker = ProbeAt(root(), "Maker");
+  Node* later = root()->AddChild("Later");  // walked after Maker
+  maker->onUpdate = [&](Probe& self) {
+    if (self.updates == 1) later->AddChild("New")->Add<Probe>("New");
+  };
+  Begin();
+  Frame();
+  EXPECT_THAT(Entries("update:New"), ElementsAre());
+  EXPECT_THAT(Entries("create:New"), ElementsAre("create:New"));
+}
+
+// ---- the order of one frame ------------------------------------------------------------------
+
+TEST_F(SceneTest, OneFrameRunsStartsUpdatesScheduledCallsTweensThenFreesDestroyedNodes) {
+  Probe* a = ProbeAt(root(), "A");
+  ProbeAt(a->node(), "A1");
+  Probe* b = ProbeAt(root(), "B");
+  Probe* doomed = ProbeAt(root(), "Doomed");
+  Begin();
+  Frame();  // everything started
+  Journal().clear();
+  eng->scheduler().After(0.01f, a, [] { Journal().push_back("scheduled"); });
+  eng->tweens().Move(a->node(), {5, 0, 0}, 0.01f, [] { Journal().push_back("tween"); });
+  ProbeAt(root(), "Fresh");  // created now, so it starts in the next frame
+  b->onUpdate = [&](Probe&) {
+    scene().Destroy(doomed->node());
+    b->onUpdate = nullptr;
+  };
+  Journal().clear();
+  Frame(0.02f);
+  EXPECT_THAT(Journal(), ElementsAre("start:Fresh", "update:A", "update:A1", "update:B", "update:Fresh", "scheduled",
+                                     "tween", "freed:Doomed"));
+}
+
+// ---- tag search --------------------------------------------------------------------------------
+
+TEST_F(SceneTest, TagSearchFindsHiddenNodesButNeverInactiveOnesOrTemplates) {
+  Node* tmpl = scene().CreateTemplate("Tmpl");
+  tmpl->tag = "Market";
+  Node* hidden = root()->AddChild("Hidden");
+  hidden->tag = "Market";
+  hidden->scale = {0, 0, 0};
+  Node* off = root()->AddChild("OffParent");
+  off->AddChild("Off")->tag = "Tips";
+  off->SetActive(false);
+  Begin();
+  EXPECT_EQ(scene().FindWithTag("Market"), hidden);
+  EXPECT_EQ(scene().FindWithTag("Tips"), nullptr) << "a child of an inactive node is not found";
+  hidden->SetActive(false);
+  EXPECT_EQ(scene().FindWithTag("Market"), nullptr) << "the template must never be found";
+  off->SetActive(true);
+  EXPECT_EQ(scene().FindWithTag("Tips"), off->child(0));
+}
+
+TEST_F(SceneTest, TagSearchTakesTheFirstMatchDepthFirst) {
+  Node* a = root()->AddChild("A");
+  Node* deep = a->AddChild("Deep");
+  deep->tag = "Sell";
+  root()->AddChild("B")->tag = "Sell";
+  EXPECT_EQ(scene().FindWithTag("Sell"), deep);
+}
+
+// ---- templates and copies ---------------------------------------------------------------------
+
+TEST_F(SceneTest, CopyRemapsReferencesInsideTheTemplateAndKeepsThoseOutside) {
+  Node* outside = root()->AddChild("Outside");
+  Probe* outsideProbe = outside->Add<Probe>("Outside");
+  Node* tmpl = scene().CreateTemplate("Row");
+  tmpl->tag = "RowTag";
+  tmpl->size = {200, 40};
+  tmpl->scale = {0.5f, 0.5f, 1};
+  Probe* rowProbe = tmpl->Add<Probe>("Row");
+  Node* name = tmpl->AddChild("Name");
+  name->Add<engine::Label>()->text = "<color=#FF0000>[食材不足] </color>";
+  Node* buy = tmpl->AddChild("Buy");
+  Probe* buyProbe = buy->Add<Probe>("Buy");
+  auto* button = buy->Add<engine::Button>();
+  button->Bind(rowProbe, "Add", engine::Json::array({3}));
+  rowProbe->other = name;          // inside: must follow the copy
+  rowProbe->peer = buyProbe;       // inside, a component
+  buyProbe->other = outside;       // outside: must stay
+  buyProbe->peer = outsideProbe;   // outside, a component
+  Node* parent = root()->AddChild("List");
+  Begin();
+
+  Node* copy = scene().Copy(tmpl, parent);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->parent(), parent);
+  EXPECT_EQ(copy->tag, "RowTag");
+  EXPECT_EQ(copy->size, (engine::Vec2{200, 40}));
+  EXPECT_EQ(copy->scale, (Vec3{0.5f, 0.5f, 1}));
+  Probe* rowCopy = copy->Get<Probe>();
+  Node* nameCopy = copy->child(0);
+  Probe* buyCopy = copy->child(1)->Get<Probe>();
+  ASSERT_TRUE(rowCopy && nameCopy && buyCopy);
+  EXPECT_NE(rowCopy, rowProbe);
+  EXPECT_EQ(rowCopy->other, nameCopy);
+  EXPECT_EQ(rowCopy->peer, buyCopy);
+  EXPECT_EQ(buyCopy->other, outside);
+  EXPECT_EQ(buyCopy->peer, outsideProbe);
+  EXPECT_EQ(nameCopy->Get<engine::Label>()->text, "<color=#FF0000>[食材不足] </color>");
+  // The button of the copy drives the copy's component, not the template's.
+  auto* buttonCopy = copy->child(1)->Get<engine::Button>();
+  EXPECT_EQ(buttonCopy->target, rowCopy);
+  ASSERT_TRUE(buttonCopy->Click());
+  EXPECT_EQ(rowCopy->count, 3);
+  EXPECT_EQ(rowProbe->count, 0);
+  // The template itself stays detached and never ran.
+  EXPECT_FALSE(tmpl->IsLive());
+  EXPECT_TRUE(tmpl->IsTemplate());
+  EXPECT_FALSE(rowProbe->created());
+}
+
+TEST_F(SceneTest, CopyRunsTheCreationStepBeforeReturningAndTheStartAfterTheListSetItsFields) {
+  Node* tmpl = scene().CreateTemplate("Offer");
+  Probe* t = tmpl->Add<Probe>("Offer");
+  int32_t countSeenAtStart = -1;
+  t->onStart = [&](Probe& self) { countSeenAtStart = self.count; };
+  Begin();
+  Node* copy = scene().Copy(tmpl, root());
+  Probe* p = copy->Get<Probe>();
+  EXPECT_TRUE(p->created()) << "creation step must have run inside Copy";
+  EXPECT_THAT(Journal(), ElementsAre("create:Offer"));
+  p->count = 42;  // what a list sets right after copying
+  Frame();
+  EXPECT_EQ(countSeenAtStart, 42);
+}
+
+TEST_F(SceneTest, CopyOfAnInactiveTemplateStaysUncreatedUntilActivated) {
+  Node* tmpl = scene().CreateTemplate("Panel");
+  tmpl->Add<Probe>("Panel");
+  tmpl->SetActive(false);
+  Begin();
+  Node* copy = scene().Copy(tmpl, root());
+  EXPECT_FALSE(copy->activeSelf());
+  EXPECT_TRUE(Journal().empty());
+  copy->SetActive(true);
+  EXPECT_THAT(Journal(), ElementsAre("create:Panel"));
+}
+
+// ---- destroy -------------------------------------------------------------------------------------
+
+TEST_F(SceneTest, DestroyDetachesAtOnceAndFreesAtTheEndOfTheFrame) {
+  Node* list = root()->AddChild("List");
+  for (const char* n : {"a", "b", "c"}) ProbeAt(list, n);
+  Begin();
+  Frame();
+  Journal().clear();
+  Node* b = list->child(1);
+  scene().Destroy(b);
+  EXPECT_EQ(list->childCount(), 2u);
+  EXPECT_EQ(list->child(1)->name, "c");
+  EXPECT_TRUE(b->IsDestroyed());
+  EXPECT_THAT(Entries("freed:"), ElementsAre()) << "freed only at the end of the frame";
+  Frame();
+  EXPECT_THAT(Journal(), ElementsAre("update:a", "update:c", "freed:b"));
+}
+
+TEST_F(SceneTest, ComponentMayDestroyItsOwnNodeInItsUpdate) {
+  Node* list = root()->AddChild("List");
+  Probe* self = ProbeAt(list, "Self");
+  Probe* after = ProbeAt(list, "After");
+  size_t childCountSeen = 99;
+  bool stillAliveAfterDestroy = false;
+  self->onUpdate = [&](Probe& me) {
+    scene().Destroy(me.node());
+    childCountSeen = list->childCount();
+    stillAliveAfterDestroy = Journal().back() != "freed:Self";
+    me.count = 7;  // touching itself after destroying its node must be safe
+  };
+  Begin();
+  Frame();
+  EXPECT_EQ(childCountSeen, 1u);
+  EXPECT_TRUE(stillAliveAfterDestroy);
+  EXPECT_EQ(after->updates, 1) << "the sibling after it still runs this frame";
+  EXPECT_THAT(Entries("freed:"), ElementsAre("freed:Self"));
+  EXPECT_EQ(list->childCount(), 1u);
+}
+
+TEST_F(SceneTest, DestroyChildrenEmptiesAListAndItCanBeRefilledInTheSameFrame) {
+  Node* list = root()->AddChild("List");
+  Node* tmpl = scene().CreateTemplate("Entry");
+  tmpl->Add<Probe>("Entry");
+  Begin();
+  for (int i = 0; i < 3; ++i) scene().Copy(tmpl, list);
+  scene().DestroyChildren(list);
+  EXPECT_EQ(list->childCount(), 0u);
+  scene().Copy(tmpl, list);
+  EXPECT_EQ(list->childCount(), 1u);
+  Frame();
+  EXPECT_EQ(Entries("freed:Entry").size(), 3u);
+  EXPECT_EQ(Entries("update:Entry").size(), 1u);
+}
+
+TEST_F(SceneTest, ListRebuiltTwiceInOneFrameStartsOnlyTheSurvivingEntries) {
+  Node* list = root()->AddChild("List");
+  Node* tmpl = scene().CreateTemplate("Entry");
+  tmpl->Add<Probe>("Entry");
+  Probe* screen = ProbeAt(root(), "Screen");
+  screen->onUpdate = [&](Probe& self) {
+    if (self.updates != 1) return;
+    for (int pass = 0; pass < 2; ++pass) {  // two refreshes in the same frame
+      scene().DestroyChildren(list);
+      for (int i = 0; i < 3; ++i) scene().Copy(tmpl, list)->Get<Probe>()->count = pass;
+    }
+  };
+  Begin();
+  Frame();
+  EXPECT_EQ(Entries("freed:Entry").size(), 3u);
+  Journal().clear();
+  Frame();
+  EXPECT_EQ(Entries("start:Entry").size(), 3u);
+  for (size_t i = 0; i < list->childCount(); ++i) EXPECT_EQ(list->child(i)->Get<Probe>()->count, 1);
+}
+
+TEST_F(SceneTest, RemovingAComponentInItsOwnUpdateDoesNotSkipItsNeighbour) {
+  Node* n = root()->AddChild("N");
+  Probe* first = n->Add<Probe>("First");
+  Probe* second = n->Add<Probe>("Second");
+  first->onUpdate = [&](Probe& me) { me.node()->RemoveComponent(&me); };
+  Begin();
+  Frame();
+  EXPECT_EQ(second->updates, 1);
+  EXPECT_EQ(n->Get<Probe>(), second);
+  EXPECT_THAT(Entries("freed:"), ElementsAre("freed:First"));
+}
+
+// ---- pause -----------------------------------------------------------------------------------
+
+TEST_F(SceneTest, PauseAndResumeReachEveryRunningComponent) {
+  ProbeAt(root(), "A");
+  Node* hidden = root()->AddChild("Hidden");
+  hidden->scale = {0, 0, 0};
+  hidden->Add<Probe>("Hidden");
+  Node* off = root()->AddChild("Off");
+  off->Add<Probe>("Off");
+  off->SetActive(false);
+  Begin();
+  Frame();
+  Journal().clear();
+  eng->NotifyPause(true);
+  EXPECT_TRUE(eng->inBackground());
+  eng->NotifyPause(false);
+  EXPECT_FALSE(eng->inBackground());
+  EXPECT_THAT(Journal(), ElementsAre("pause:A:1", "pause:Hidden:1", "pause:A:0", "pause:Hidden:0"));
+}
+
+}  // namespace
+}  // namespace enginetest

@@ -1,0 +1,465 @@
+// The engine services the screens stand on: labels, images, buttons and audio; the preference
+// store; text resources; debug keys; the log; random numbers and the wall clock; loading a
+// scene by name; and the reflection registry the console and the settings go through.
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "engine/ui.h"
+#include "probe.h"
+#include "support/game_fixture.h"
+
+namespace enginetest {
+namespace {
+
+using engine::Json;
+using engine::Node;
+using ::testing::ElementsAre;
+
+using ServicesTest = World;
+
+// ---- labels, images, buttons, audio -----------------------------------------------------------
+
+TEST_F(ServicesTest, LabelTextKeepsColourMarkUpAndImageKeepsFillAndColourThroughTheRegistry) {
+  Node* n = root()->AddChild("Price");
+  auto* label = n->Add<engine::Label>();
+  auto* image = n->Add<engine::Image>();
+  Begin();
+  const std::string marked = "<color=#666600>第3天</color> 售价16元";
+  const engine::TypeInfo& lt = label->Type();
+  std::string err;
+  ASSERT_TRUE(lt.Field("text")->set(label, Json(marked), err)) << err;
+  EXPECT_EQ(label->text, marked);
+  EXPECT_EQ(lt.Field("text")->get(label), Json(marked));
+
+  const engine::TypeInfo& it = image->Type();
+  ASSERT_TRUE(it.Field("fillAmount")->set(image, Json(0.25), err)) << err;
+  ASSERT_TRUE(it.Field("color")->set(image, Json::array({54, 133, 10, 255}), err)) << err;
+  EXPECT_EQ(image->fillAmount, 0.25f);
+  EXPECT_EQ(image->color, (engine::Color{54, 133, 10, 255}));
+  EXPECT_EQ(it.Field("color")->get(image), Json::array({54, 133, 10, 255}));
+  // A colour of the wrong shape or range is refused and leaves the image as it was.
+  EXPECT_FALSE(it.Field("color")->set(image, Json::array({1, 2}), err));
+  EXPECT_FALSE(it.Field("color")->set(image, Json::array({256, 0, 0, 255}), err));
+  EXPECT_EQ(image->color, (engine::Color{54, 133, 10, 255}));
+}
+
+TEST_F(ServicesTest, ButtonClickRunsTheNodesClickStepsThenTheBoundOperation) {
+  Probe* target = ProbeAt(root(), "Target");
+  Node* buttonNode = root()->AddChild("Button");
+  buttonNode->Add<Probe>("Sound");  // stands for the click sound on the button's node
+  auto* button = buttonNode->Add<engine::Button>();
+  button->Bind(target, "Add", Json::array({5}));
+  Begin();
+  std::string err;
+  ASSERT_TRUE(button->Click(&err)) << err;
+  EXPECT_EQ(target->count, 5);
+  EXPECT_THAT(Entries("click:"), ElementsAre("click:Sound"));
+  EXPECT_THAT(Entries("click:Target"), ElementsAre()) << "the target is not on the button's node";
+
+  // The registered Click operation is what the console and the desktop's click test call.
+  Json result;
+  ASSERT_TRUE(button->Type().Op("Click")->invoke(button, Json::array(), result, err)) << err;
+  EXPECT_EQ(target->count, 10);
+}
+
+TEST_F(ServicesTest, ButtonWithABadBindingRefusesWithoutHarm) {
+  Probe* target = ProbeAt(root(), "Target");
+  auto* wrongOp = root()->AddChild("WrongOp")->Add<engine::Button>();
+  wrongOp->Bind(target, "NoSuchOp");
+  auto* wrongArgs = root()->AddChild("WrongArgs")->Add<engine::Button>();
+  wrongArgs->Bind(target, "Add", Json::array({"five"}));
+  auto* decorative = root()->AddChild("Decorative")->Add<engine::Button>();
+  decorative->node()->Add<Probe>("Deco");
+  auto* gone = root()->AddChild("Gone")->Add<engine::Button>();
+  Probe* doomed = ProbeAt(root(), "Doomed");
+  gone->Bind(doomed, "Add", Json::array({1}));
+  Begin();
+  std::string err;
+  EXPECT_FALSE(wrongOp->Click(&err));
+  EXPECT_NE(err.find("NoSuchOp"), std::string::npos) << err;
+  EXPECT_FALSE(wrongArgs->Click(&err));
+  EXPECT_EQ(target->count, 0);
+  EXPECT_TRUE(decorative->Click(&err));
+  EXPECT_THAT(Entries("click:"), ElementsAre("click:Deco"));
+  scene().Destroy(doomed->node());
+  EXPECT_FALSE(gone->Click(&err));
+  EXPECT_EQ(doomed->count, 0);
+}
+
+class RecordingAudio : public engine::AudioBackend {
+ public:
+  std::vector<std::pair<std::string, float>> played;
+  void Play(const engine::AudioSource& s) override { played.emplace_back(s.clip, s.volume); }
+};
+
+TEST_F(ServicesTest, AudioSourcePlaysThroughTheBackendAtItsVolume) {
+  auto backend = std::make_unique<RecordingAudio>();
+  RecordingAudio* audio = backend.get();
+  eng->SetAudioBackend(std::move(backend));
+  auto* click = root()->AddChild("Click")->Add<engine::AudioSource>();
+  click->clip = "click";
+  click->volume = 0.5f;
+  auto* music = root()->AddChild("Music")->Add<engine::AudioSource>();
+  music->clip = "bgm";
+  music->playOnStart = true;
+  Begin();
+  EXPECT_TRUE(audio->played.empty());
+  Frame();  // start steps: the music begins
+  click->Play();
+  click->volume = 0;  // the sound switch turned off
+  click->Play();
+  EXPECT_EQ(audio->played, (std::vector<std::pair<std::string, float>>{{"bgm", 1.0f}, {"click", 0.5f}, {"click", 0.0f}}));
+  EXPECT_EQ(click->playCount, 2);
+}
+
+TEST_F(ServicesTest, SilentBackendPlaysNothingAndCountsThePlays) {
+  auto* src = root()->AddChild("Src")->Add<engine::AudioSource>();
+  Begin();
+  Json result;
+  std::string err;
+  ASSERT_TRUE(src->Type().Op("Play")->invoke(src, Json::array(), result, err)) << err;
+  src->Play();
+  EXPECT_EQ(src->playCount, 2);
+}
+
+// ---- preference store -------------------------------------------------------------------------
+
+// Commits in the store's write-ahead log so far: each transaction ends with one commit frame.
+int CountWalCommits(const std::string& dbPath) {
+  std::ifstream in(dbPath + "-wal", std::ios::binary);
+  if (!in) return 0;
+  std::vector<unsigned char> wal((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto be32 = [&](size_t at) {
+    return (uint32_t{wal[at]} << 24) | (uint32_t{wal[at + 1]} << 16) | (uint32_t{wal[at + 2]} << 8) | wal[at + 3];
+  };
+  if (wal.size() < 32) return 0;
+  const uint32_t pageSize = be32(8);
+  const uint32_t salt1 = be32(16), salt2 = be32(20);
+  int commits = 0;
+  for (size_t at = 32; at + 24 + pageSize <= wal.size(); at += 24 + pageSize)
+    if (be32(at + 8) == salt1 && be32(at + 12) == salt2 && be32(at + 4) != 0) ++commits;
+  return commits;
+}
+
+TEST(PrefsTest, StoresIntegersAndStringsWithHasKeyAndDelete) {
+  engine::Prefs prefs;
+  std::string err;
+  ASSERT_TRUE(prefs.Open("", err)) << err;
+  prefs.SetInt("Music", 0);
+  prefs.SetString("data", "{\"money\":100,\"名\":\"烤冷面\"}");
+  prefs.SetInt("Achievement1", -2147483647 - 1);
+  EXPECT_TRUE(prefs.HasKey("Music"));
+  EXPECT_EQ(prefs.GetInt("Music", 1), 0);
+  EXPECT_EQ(prefs.GetString("data"), "{\"money\":100,\"名\":\"烤冷面\"}");
+  EXPECT_EQ(prefs.GetInt("Achievement1"), -2147483647 - 1);
+  EXPECT_FALSE(prefs.HasKey("SoundEffect"));
+  EXPECT_EQ(prefs.GetInt("SoundEffect", 1), 1) << "an absent key reads as the fallback";
+  EXPECT_EQ(prefs.GetInt("data", 9), 9) << "a string read as an integer gives the fallback";
+  prefs.SetString("Music", "loud");  // a key changes kind when written with the other kind
+  EXPECT_EQ(prefs.GetString("Music"), "loud");
+  prefs.DeleteKey("data");
+  EXPECT_FALSE(prefs.HasKey("data"));
+  EXPECT_EQ(prefs.Dump(), (Json{{"Achievement1", -2147483647 - 1}, {"Music", "loud"}}));
+}
+
+TEST(PrefsTest, ReopeningFromDiskShowsOnlyWhatWasWrittenToStorage) {
+  testing_support::TempDir dir;
+  const std::string path = dir.path() + "/prefs.sqlite3";
+  std::string err;
+  {
+    engine::Prefs prefs;
+    ASSERT_TRUE(prefs.Open(path, err)) << err;
+    prefs.SetInt("kept", 7);
+    prefs.SetString("text", "第2天");
+    prefs.SetInt("gone", 1);
+    ASSERT_TRUE(prefs.Save());
+    prefs.DeleteKey("gone");
+    prefs.SetInt("kept", 8);
+    ASSERT_TRUE(prefs.Save());
+    prefs.SetInt("unsaved", 5);
+    prefs.SetInt("kept", 9);
+    prefs.DeleteKey("text");
+  }  // closed without a final write-to-storage
+  engine::Prefs reopened;
+  ASSERT_TRUE(reopened.Open(path, err)) << err;
+  EXPECT_EQ(reopened.Dump(), (Json{{"kept", 8}, {"text", "第2天"}}));
+}
+
+TEST(PrefsTest, EachWriteToStorageIsOneTransaction) {
+  testing_support::TempDir dir;
+  const std::string path = dir.path() + "/prefs.sqlite3";
+  engine::Prefs prefs;
+  std::string err;
+  ASSERT_TRUE(prefs.Open(path, err)) << err;
+  const int before = CountWalCommits(path);
+  prefs.SetString("data", std::string(20000, 'x'));  // spans several pages
+  prefs.SetInt("Music", 1);
+  prefs.SetInt("SoundEffect", 0);
+  prefs.DeleteKey("Achievement3");
+  ASSERT_TRUE(prefs.Save());
+  EXPECT_EQ(CountWalCommits(path) - before, 1);
+  ASSERT_TRUE(prefs.Save());  // nothing changed: nothing written
+  EXPECT_EQ(CountWalCommits(path) - before, 1);
+  prefs.SetInt("Music", 0);
+  ASSERT_TRUE(prefs.Save());
+  EXPECT_EQ(CountWalCommits(path) - before, 2);
+}
+
+TEST(PrefsTest, AWriteRefusedByTheDiskKeepsTheChangesForTheNextWrite) {
+  testing_support::TempDir dir;
+  const std::string path = dir.path() + "/prefs.sqlite3";
+  engine::Prefs prefs;
+  std::string err;
+  ASSERT_TRUE(prefs.Open(path, err)) << err;
+  prefs.SetInt("a", 1);
+  ASSERT_TRUE(prefs.Save());
+
+  // Another writer holds the store: the save cannot begin its transaction.
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr), SQLITE_OK);
+  prefs.SetInt("a", 2);
+  prefs.SetInt("b", 3);
+  EXPECT_FALSE(prefs.Save());
+  ASSERT_EQ(sqlite3_exec(other, "COMMIT;", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(other);
+
+  {
+    engine::Prefs reader;
+    ASSERT_TRUE(reader.Open(path, err)) << err;
+    EXPECT_EQ(reader.Dump(), (Json{{"a", 1}})) << "nothing of the refused write reached the disk";
+  }
+  ASSERT_TRUE(prefs.Save());
+  engine::Prefs reader;
+  ASSERT_TRUE(reader.Open(path, err)) << err;
+  EXPECT_EQ(reader.Dump(), (Json{{"a", 2}, {"b", 3}}));
+}
+
+// ---- resources --------------------------------------------------------------------------------
+
+TEST(ResourcesTest, TextByNameFromTheAssetsDirectory) {
+  testing_support::TempDir dir;
+  std::filesystem::create_directories(dir.path() + "/Data");
+  const std::string csv = "id,name,\r\n编号,名称,\r\n";
+  std::ofstream(dir.path() + "/Data/Meal.csv", std::ios::binary) << csv;
+  std::ofstream(dir.path() + "/settings.json", std::ios::binary) << "{}";
+  engine::Resources res;
+  res.assetsDir = dir.path();
+  ASSERT_TRUE(res.LoadText("Data/Meal").has_value());
+  EXPECT_EQ(*res.LoadText("Data/Meal"), csv) << "bytes as stored, line endings included";
+  EXPECT_EQ(res.LoadText("settings.json").value_or(""), "{}") << "a name with its own extension stands as it is";
+  EXPECT_FALSE(res.LoadText("Data/Crazy").has_value());
+  EXPECT_FALSE(res.LoadText("Data").has_value()) << "a directory is not a text";
+}
+
+// ---- input, log, random, clock ---------------------------------------------------------------
+
+TEST(InputTest, KeyGoesDownInTheNextFrameOnlyAndOnlyWithDebugKeys) {
+  for (bool debug : {true, false}) {
+    engine::EngineConfig cfg;
+    cfg.debugKeys = debug;
+    engine::Engine eng(cfg);
+    Probe* p = eng.scene().root()->AddChild("P")->Add<Probe>("P");
+    std::vector<int> downAt;
+    p->onUpdate = [&](Probe& self) {
+      if (self.engine().input().GetKeyDown('D')) downAt.push_back(self.updates);
+      if (self.updates == 3) self.engine().input().Press('D');  // pressed during frame 3
+    };
+    eng.scene().Begin();
+    eng.input().Press('D');  // pressed before frame 1
+    EXPECT_FALSE(eng.input().GetKeyDown('D')) << "not down before the frame";
+    for (int i = 0; i < 6; ++i) eng.Frame(1.0f / 60);
+    if (debug)
+      EXPECT_THAT(downAt, ElementsAre(1, 4));
+    else
+      EXPECT_THAT(downAt, ElementsAre());
+    Journal().clear();
+  }
+}
+
+TEST(LogTest, KeepsPlainAndErrorLinesInOrder) {
+  engine::Log log;
+  log.Info("第1天");
+  log.Error("File does not exist.");
+  log.Info("day 2");
+  ASSERT_EQ(log.lines().size(), 3u);
+  EXPECT_EQ(log.lines()[0].text, "第1天");
+  EXPECT_FALSE(log.lines()[0].error);
+  EXPECT_EQ(log.lines()[1].text, "File does not exist.");
+  EXPECT_TRUE(log.lines()[1].error);
+  EXPECT_FALSE(log.lines()[2].error);
+}
+
+TEST(RandomTest, SameSeedSameSequence) {
+  engine::Random a(42), b(42), c(43);
+  std::vector<int32_t> sa, sb, sc;
+  for (int i = 0; i < 50; ++i) {
+    sa.push_back(a.Range(0, 1000));
+    sb.push_back(b.Range(0, 1000));
+    sc.push_back(c.Range(0, 1000));
+  }
+  EXPECT_EQ(sa, sb);
+  EXPECT_NE(sa, sc);
+  a.Seed(42);
+  EXPECT_EQ(a.Range(0, 1000), sa[0]) << "reseeding restarts the sequence";
+}
+
+TEST(RandomTest, IntegerRangesAreHalfOpen) {
+  struct Case {
+    int32_t lo, hi;
+  };
+  engine::Random r(7);
+  for (Case c : {Case{3, 4}, Case{0, 3}, Case{-2, 1}, Case{1, 11}}) {
+    std::set<int32_t> seen;
+    for (int i = 0; i < 2000; ++i) {
+      int32_t v = r.Range(c.lo, c.hi);
+      ASSERT_GE(v, c.lo);
+      ASSERT_LT(v, c.hi) << "the upper bound is never drawn";
+      seen.insert(v);
+    }
+    EXPECT_EQ(seen.size(), static_cast<size_t>(c.hi - c.lo)) << "every value of [" << c.lo << ", " << c.hi << ") drawn";
+  }
+  EXPECT_EQ(r.Range(5, 5), 5) << "an empty range gives its lower bound";
+  for (int i = 0; i < 100; ++i) {
+    float v = r.Value();
+    ASSERT_GE(v, 0.0f);
+    ASSERT_LT(v, 1.0f);
+  }
+}
+
+TEST(RandomTest, EngineSeedMakesTheGameRepeatable) {
+  engine::EngineConfig cfg;
+  cfg.seed = 99;
+  engine::Engine a(cfg), b(cfg);
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(a.random().Range(0, 100000), b.random().Range(0, 100000));
+}
+
+TEST(ClockTest, WallClockCanBePinnedAndReleased) {
+  engine::WallClock clock;
+  clock.Set(1700000000);
+  EXPECT_EQ(clock.NowUnixSeconds(), 1700000000);
+  clock.Set(0);
+  EXPECT_EQ(clock.NowUnixSeconds(), 0);
+  clock.Unpin();
+  const int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
+                          std::chrono::system_clock::now().time_since_epoch())
+                          .count();
+  EXPECT_NEAR(static_cast<double>(clock.NowUnixSeconds()), static_cast<double>(now), 2.0);
+}
+
+// ---- scene loading ----------------------------------------------------------------------------
+
+TEST_F(ServicesTest, LoadingASceneByNameRebuildsItAtTheEndOfTheFrame) {
+  int builds = 0;
+  eng->RegisterScene("Test", [&](engine::Scene& s, std::string&) {
+    ++builds;
+    s.root()->AddChild("Screen")->Add<Probe>("Screen" + std::to_string(builds));
+    return true;
+  });
+  std::string err;
+  ASSERT_TRUE(eng->LoadSceneNow("Test", err)) << err;
+  Frame();
+  Probe* first = eng->scene().root()->child(0)->Get<Probe>();
+  bool oldCallRan = false;
+  eng->scheduler().After(0.5f, nullptr, [&] { oldCallRan = true; });
+  first->onUpdate = [&](Probe& self) { self.engine().LoadScene("Test"); };
+  Journal().clear();
+  Frame();
+  EXPECT_EQ(builds, 2);
+  EXPECT_THAT(Journal(), ElementsAre("update:Screen1", "freed:Screen1", "create:Screen2"));
+  Frame(1.0f / 3.0f);
+  Frame(1.0f / 3.0f);
+  EXPECT_FALSE(oldCallRan) << "calls of the old scene do not run in the new one";
+  EXPECT_EQ(eng->scene().root()->child(0)->Get<Probe>()->label, "Screen2");
+
+  // An unknown scene is refused with a log line and the running scene stays.
+  eng->LoadScene("Nowhere");
+  Frame();
+  EXPECT_EQ(eng->scene().root()->child(0)->Get<Probe>()->label, "Screen2");
+  ASSERT_FALSE(eng->log().lines().empty());
+  EXPECT_TRUE(eng->log().lines().back().error);
+  EXPECT_NE(eng->log().lines().back().text.find("Nowhere"), std::string::npos);
+}
+
+// ---- reflection -------------------------------------------------------------------------------
+
+TEST_F(ServicesTest, RegistryReachesFieldsAndOperationsByName) {
+  Probe* p = ProbeAt(root(), "P");
+  Node* other = root()->AddChild("Other");
+  p->other = other;
+  const engine::TypeInfo& t = p->Type();
+  EXPECT_EQ(t.name, "Probe");
+  std::string err;
+  Json result;
+  ASSERT_TRUE(t.Field("count")->set(p, Json(12), err)) << err;
+  EXPECT_EQ(p->count, 12);
+  EXPECT_EQ(t.Field("count")->get(p), Json(12));
+  ASSERT_TRUE(t.Field("factor")->set(p, Json(2), err)) << "an integer is a fine number: " << err;
+  EXPECT_EQ(p->factor, 2.0f);
+  EXPECT_EQ(t.Field("other")->get(p), Json("Root/Other"));
+  EXPECT_EQ(t.Field("other")->kind, engine::FieldKind::NodeRef);
+  EXPECT_EQ(t.Field("peer")->kind, engine::FieldKind::ComponentRef);
+  ASSERT_TRUE(t.Op("Add")->invoke(p, Json::array({3}), result, err)) << err;
+  EXPECT_EQ(p->count, 15);
+  EXPECT_TRUE(result.is_null());
+  ASSERT_TRUE(t.Op("Scaled")->invoke(p, Json::array({7, 1.5}), result, err)) << err;
+  EXPECT_EQ(result, Json(10));
+  ASSERT_TRUE(t.Op("Greet")->invoke(p, Json::array({"小吃摊", true}), result, err)) << err;
+  EXPECT_EQ(result, Json("HELLO 小吃摊"));
+  EXPECT_EQ(t.Field("nope"), nullptr);
+  EXPECT_EQ(t.Op("nope"), nullptr);
+  // A dump holds the values, not the references.
+  Json dump = t.Dump(p);
+  EXPECT_EQ(dump["count"], 15);
+  EXPECT_EQ(dump["label"], "P");
+  EXPECT_FALSE(dump.contains("other"));
+}
+
+TEST_F(ServicesTest, RegistryRefusesValuesOfTheWrongTypeAndChangesNothing) {
+  Probe* p = ProbeAt(root(), "P");
+  p->count = 4;
+  const engine::TypeInfo& t = p->Type();
+  struct FieldCase {
+    const char* field;
+    Json value;
+  };
+  const FieldCase fields[] = {
+      {"count", "4"},           {"count", 1.5},          {"count", true},  {"count", Json::array()},
+      {"count", 4294967296LL},  {"count", -2147483649LL}, {"count", nullptr}, {"factor", "fast"},
+      {"factor", false},        {"label", 3},             {"label", nullptr},
+  };
+  for (const auto& c : fields) {
+    std::string err;
+    EXPECT_FALSE(t.Field(c.field)->set(p, c.value, err)) << c.field << " = " << c.value.dump();
+    EXPECT_FALSE(err.empty());
+  }
+  EXPECT_EQ(p->count, 4);
+  EXPECT_EQ(p->factor, 1.0f);
+  EXPECT_EQ(p->label, "P");
+
+  struct OpCase {
+    const char* op;
+    Json args;
+  };
+  const OpCase ops[] = {
+      {"Add", Json::array({"1"})},        {"Add", Json::array()},           {"Add", Json::array({1, 2})},
+      {"Add", Json::object()},            {"Add", Json::array({2.5})},      {"Scaled", Json::array({1, "x"})},
+      {"Greet", Json::array({"a", 1})},   {"Greet", Json::array({1, true})},
+  };
+  for (const auto& c : ops) {
+    std::string err;
+    Json result = "untouched";
+    EXPECT_FALSE(t.Op(c.op)->invoke(p, c.args, result, err)) << c.op << " " << c.args.dump();
+    EXPECT_FALSE(err.empty());
+  }
+  EXPECT_EQ(p->count, 4) << "a refused call must not run the operation";
+  EXPECT_THAT(Journal(), ElementsAre()) << "nothing ran";
+}
+
+}  // namespace
+}  // namespace enginetest
