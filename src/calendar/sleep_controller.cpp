@@ -1,0 +1,87 @@
+#include "calendar/sleep_controller.h"
+
+#include <algorithm>
+
+#include "engine/engine.h"
+#include "state/player_attribute.h"
+
+namespace calendar {
+
+AwaySnapshot TakeSnapshot(const PlayerAttribute& pa) {
+  AwaySnapshot s;
+  s.money = pa.money;
+  for (auto [id, count] : pa.mealsCount) s.sales += count;
+  s.day = pa.day;
+  return s;
+}
+
+std::string AwaySummaryText(const AwaySnapshot& before, const AwaySnapshot& after) {
+  const int64_t earned = after.money - before.money;
+  // A sales count reset by an event makes the sum drop; the summary never shows negative sales.
+  const int64_t sold = std::max<int64_t>(after.sales - before.sales, 0);
+  const int64_t days = std::max<int64_t>(after.day - before.day, 0);
+  std::string money = earned >= 0 ? "赚了" + std::to_string(earned) + "元" : "花了" + std::to_string(-earned) + "元";
+  return "离开期间：" + money + "，卖出" + std::to_string(sold) + "份，过了" + std::to_string(days) + "天";
+}
+
+}  // namespace calendar
+
+namespace {
+constexpr float kPanelSeconds = 0.3f;
+}
+
+void SleepController::OnCreate() { engine().screenSleepTimeout = -1; }
+
+void SleepController::Update(float) {
+  engine::Input& in = engine().input();
+  engine::Time& t = engine().time();
+  if (in.GetKeyDown('0')) t.timeScale = 0;
+  if (in.GetKeyDown('1')) t.timeScale = 6;
+  if (in.GetKeyDown('2')) t.timeScale = 60;
+  if (in.GetKeyDown('3')) t.timeScale = 600;
+  if (in.GetKeyDown('4')) engine().log().Info(std::to_string(engine().clock().NowUnixSeconds()));
+  if (in.GetKeyDown('5')) t.timeScale = 60000;
+  if (in.GetKeyDown('6')) t.timeScale = 600000;
+}
+
+void SleepController::OnPause(bool paused) {
+  engine::Engine& e = engine();
+  if (paused) {
+    time1 = e.clock().NowUnixSeconds();
+    e.log().Info(std::to_string(time1));
+    return;
+  }
+  time2 = e.clock().NowUnixSeconds();
+  if (time1 <= 0) return;
+  const int64_t delay = std::min(time2 - time1, kMaxCatchUpSeconds);
+  if (Guaji) Guaji->SetActive(true);
+  e.time().timeScale = kCatchUpScale;
+  // A second return during a catch-up keeps the first moment: the summary covers the whole
+  // replay. A clock set back gives no absence to sum up.
+  if (!awayPending_ && delay > 0) {
+    awayPending_ = true;
+    before_ = calendar::TakeSnapshot(*PlayerAttribute::getInstance());
+  }
+  e.scheduler().After(static_cast<float>(delay), this, [this] { RealTimeScale(); });
+}
+
+void SleepController::RealTimeScale() {
+  engine().time().timeScale = 1;
+  if (Guaji) Guaji->SetActive(false);
+  if (!awayPending_) return;
+  awayPending_ = false;
+  if (AwaySummaryText)
+    if (auto* label = AwaySummaryText->Get<engine::Label>())
+      label->text = calendar::AwaySummaryText(before_, calendar::TakeSnapshot(*PlayerAttribute::getInstance()));
+  engine().tweens().Scale(AwaySummary, {1, 1, 1}, kPanelSeconds);
+}
+
+void SleepController::HideAwaySummary() { engine().tweens().Scale(AwaySummary, {0, 0, 0}, kPanelSeconds); }
+
+void SleepController::Reflect(engine::TypeBuilder<SleepController>& t) {
+  t.field("Guaji", &SleepController::Guaji)
+      .field("AwaySummary", &SleepController::AwaySummary)
+      .field("AwaySummaryText", &SleepController::AwaySummaryText)
+      .op("RealTimeScale", &SleepController::RealTimeScale)
+      .op("HideAwaySummary", &SleepController::HideAwaySummary);
+}

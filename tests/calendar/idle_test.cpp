@@ -1,0 +1,154 @@
+// Idle mode: the replay of the time away at 100 times speed, its cap, and the summary after it.
+#include <gtest/gtest.h>
+
+#include "calendar/sleep_controller.h"
+#include "support/game_fixture.h"
+
+namespace {
+
+using testing_support::Game;
+
+constexpr int64_t kLeft = 1700000000;
+
+float Scale(Game& g) { return g.Ok("time")["timeScale"].get<float>(); }
+
+void AwayFor(Game& g, int64_t seconds) {
+  g.Ok("clock " + std::to_string(kLeft));
+  g.Ok("pause");
+  g.Ok("clock " + std::to_string(kLeft + seconds));
+  g.Ok("resume");
+}
+
+TEST(Idle, ScreenStaysOn) {
+  Game g;
+  EXPECT_EQ(g.engine().screenSleepTimeout, -1);
+}
+
+TEST(Idle, ResumeBeforeAnyPauseChangesNothing) {
+  Game g;
+  g.Ok("clock " + std::to_string(kLeft));
+  g.Ok("resume");
+  EXPECT_EQ(Scale(g), 1.0f);
+  EXPECT_FALSE(g.Shown("SleepController.Guaji"));
+  g.Advance(1.0f);
+  EXPECT_EQ(Scale(g), 1.0f);
+  EXPECT_FALSE(g.Shown("SleepController.AwaySummary"));
+}
+
+TEST(Idle, ShortAbsenceReplaysAtHundredTimesThenReturnsToNormal) {
+  Game g;
+  AwayFor(g, 30);
+  EXPECT_EQ(Scale(g), 100.0f);
+  EXPECT_TRUE(g.Shown("SleepController.Guaji"));
+  g.Advance(0.25f, 0.01f);  // 25 s of game time
+  EXPECT_EQ(Scale(g), 100.0f);
+  g.Advance(0.06f, 0.01f);  // past 30 s
+  EXPECT_EQ(Scale(g), 1.0f);
+  EXPECT_FALSE(g.Shown("SleepController.Guaji"));
+}
+
+TEST(Idle, LongAbsenceIsCappedAtTwentyMinutesOfGameTime) {
+  Game g;
+  AwayFor(g, 2 * 3600);
+  // Frames of a tenth of a real second are ten seconds of game time each.
+  for (int i = 0; i < 119; ++i) g.Frame(0.1f);
+  EXPECT_EQ(Scale(g), 100.0f) << "after 1190 s of game time";
+  g.Frame(0.1f);
+  g.Frame(0.1f);
+  EXPECT_EQ(Scale(g), 1.0f) << "after 1210 s of game time";
+  EXPECT_FALSE(g.Shown("SleepController.Guaji"));
+  // 1200 s at 120 s a day: the calendar moved on ten days (each change drops its remainder,
+  // which is nothing at whole ten-second frames).
+  EXPECT_EQ(g.State()["day"], 11);
+}
+
+TEST(Idle, ClockSetBackEndsTheCatchUpAtOnce) {
+  Game g;
+  AwayFor(g, -500);
+  EXPECT_EQ(Scale(g), 100.0f);
+  g.Frame(1.0f / 60);
+  EXPECT_EQ(Scale(g), 1.0f);
+  EXPECT_FALSE(g.Shown("SleepController.Guaji"));
+  g.Advance(0.5f);
+  EXPECT_FALSE(g.Shown("SleepController.AwaySummary"));  // no absence to sum up
+}
+
+TEST(Idle, LeavingAgainDuringACatchUpEndsItAtTheFirstScheduledEnd) {
+  Game g;
+  AwayFor(g, 100);          // ends after 100 s of game time
+  g.Advance(0.5f, 0.01f);   // 50 s in
+  g.Ok("clock " + std::to_string(kLeft + 1000));
+  g.Ok("pause");
+  g.Ok("clock " + std::to_string(kLeft + 1300));
+  g.Ok("resume");           // a second end after 300 s more
+  g.Advance(0.55f, 0.01f);  // past the first end
+  EXPECT_EQ(Scale(g), 1.0f);
+  EXPECT_FALSE(g.Shown("SleepController.Guaji"));
+}
+
+TEST(Idle, DebugKeysSetTheTimeScale) {
+  Game g;
+  const struct {
+    const char* key;
+    float scale;
+  } cases[] = {{"1", 6}, {"2", 60}, {"3", 600}, {"5", 60000}, {"6", 600000}, {"0", 0}};
+  for (const auto& c : cases) {
+    g.Ok(std::string("key ") + c.key);
+    g.Frame(0);
+    EXPECT_EQ(Scale(g), c.scale) << "key " << c.key;
+  }
+  g.Ok("clock 1234567");
+  g.Ok("key 4");
+  g.Frame(0);
+  bool logged = false;
+  for (const auto& line : g.Ok("log")) logged = logged || line == "1234567";
+  EXPECT_TRUE(logged);
+}
+
+int64_t Sales(const nlohmann::json& state) {
+  int64_t n = 0;
+  for (const auto& kv : state["mealsCount"]) n += kv[1].get<int64_t>();
+  return n;
+}
+
+TEST(Idle, SummaryAfterTheCatchUpReportsWhatChanged) {
+  Game g;
+  g.Ok("set PlayerAttribute.money 1000");
+  AwayFor(g, 300);
+  const nlohmann::json before = g.State();
+  // Whatever happens meanwhile (the stalls sell on their own too) shows in the summary.
+  g.Ok("set PlayerAttribute.money 4500");
+  g.Ok("set PlayerAttribute.mealsCount [[5,30],[15,2],[20,3]]");
+  int frames = 0;
+  while (Scale(g) == 100.0f && frames++ < 10000) g.Frame(0.01f);
+  ASSERT_EQ(Scale(g), 1.0f);
+  const nlohmann::json after = g.State();
+  EXPECT_EQ(after["day"].get<int>() - before["day"].get<int>(), 2);  // 300 s at 120 s a day
+  const int64_t earned = after["money"].get<int64_t>() - before["money"].get<int64_t>();
+  ASSERT_GE(earned, 3500);
+  const std::string expected = "离开期间：赚了" + std::to_string(earned) + "元，卖出" +
+                               std::to_string(Sales(after) - Sales(before)) + "份，过了2天";
+  g.Advance(0.4f);
+  EXPECT_TRUE(g.Shown("SleepController.AwaySummary"));
+  EXPECT_EQ(g.Text("SleepController.AwaySummaryText"), expected);
+
+  g.Ok("call SleepController HideAwaySummary");
+  g.Advance(0.4f);
+  EXPECT_FALSE(g.Shown("SleepController.AwaySummary"));
+}
+
+TEST(Idle, SummaryTextCases) {
+  using calendar::AwaySnapshot;
+  const struct {
+    AwaySnapshot before, after;
+    const char* text;
+  } cases[] = {
+      {{100, 5, 3}, {100, 5, 3}, "离开期间：赚了0元，卖出0份，过了0天"},
+      {{100, 5, 3}, {2147483647, 40, 13}, "离开期间：赚了2147483547元，卖出35份，过了10天"},
+      // Money spent (a purchase during the replay) and a sales count reset by an event.
+      {{900, 50, 3}, {400, 20, 4}, "离开期间：花了500元，卖出0份，过了1天"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(calendar::AwaySummaryText(c.before, c.after), c.text);
+}
+
+}  // namespace
