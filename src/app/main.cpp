@@ -6,6 +6,7 @@
 
 #ifdef SNACK_HAVE_SDL
 #include "engine/sdl/desktop.h"
+#include "scene/main_scene.h"
 #endif
 
 int main(int argc, char** argv) {
@@ -21,16 +22,27 @@ int main(int argc, char** argv) {
   cli.add_option("--console-script", o.consoleScript, "Console commands to run before the screenshot");
   cli.add_option("--font", o.font, "Font file to draw Chinese text with (default: found by fontconfig)");
   cli.add_flag("--verbose", o.verbose, "Echo the game log to stderr");
+#ifdef SNACK_HAVE_SDL
+  desktop::WindowExtras extras;
+  std::string iconFile;
+  cli.add_flag("--exit-after-first-frame", extras.exitAfterFirstFrame,
+               "Print the time to the first frame shown in the window, then quit");
+  cli.add_option("--quit-after-frames", extras.quitAfterFrames, "Close the window after this many frames");
+  cli.add_option("--write-icon", iconFile, "Write the game's 256 x 256 icon as a PNG and exit");
+#endif
   CLI11_PARSE(cli, argc, argv);
   o.seedGiven = seed->count() > 0;
 
+#ifdef SNACK_HAVE_SDL
+  if (!iconFile.empty()) return desktop::WriteIcon(iconFile);
+#endif
   int code = 0;
   auto engine = app::StartGame(o, code);
   if (!engine) return code;
 
 #ifdef SNACK_HAVE_SDL
-  if (!o.screenshot.empty()) return desktop::RunScreenshot(*engine, o);
-  if (!o.headless) return desktop::RunWindow(*engine, o);
+  if (!o.screenshot.empty()) return desktop::RunScreenshot(*engine, o, scene::RegisterConsole);
+  if (!o.headless) return desktop::RunWindow(*engine, o, extras);
 #else
   if (!o.screenshot.empty()) {
     std::cerr << "snackstall: this build has no renderer for --screenshot\n";

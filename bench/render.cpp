@@ -1,0 +1,70 @@
+// One frame of the stall board drawn by the software renderer at 540 x 960: five slots selling,
+// the status bar, and floating tips in flight. The target is a median under 4 ms.
+#include <benchmark/benchmark.h>
+
+#include "engine/sdl/offscreen.h"
+#include "support/game_fixture.h"
+
+namespace {
+
+// The stall board as a player sees it a few minutes into a game.
+bool SetUpStall(testing_support::Game& g, std::string& why) {
+  const char* setup[] = {
+      "call Menu NewGame",
+      "call PlayerAttribute AddMaterial 1 500",
+      "call PlayerAttribute AddMaterial 5 500",
+      "call PlayerAttribute AddMaterial 7 500",
+  };
+  for (const char* c : setup)
+    if (!g.Cmd(c).value("ok", false)) return why = std::string("failed: ") + c, false;
+  const int ids[5] = {5, 15, 20, 5, 15};
+  for (int i = 0; i < 5; ++i) {
+    const std::string m = "Meal[" + std::to_string(i) + "].";
+    for (const std::string c : {"set " + m + "isLock false", "set " + m + "isUnlocking false",
+                                "set " + m + "isEmpty false", "set " + m + "id " + std::to_string(ids[i])})
+      if (!g.Cmd(c).value("ok", false)) return why = "failed: " + c, false;
+  }
+  if (!g.Cmd("call Sell RefreshAllMealAttribute").value("ok", false)) return why = "no buff driver", false;
+  g.Advance(1.0f);
+  return true;
+}
+
+void TipsInFlight(testing_support::Game& g) {
+  g.Cmd("call Tips ShowTips \"资金不足\"");
+  g.Frame(0.2f);
+  g.Cmd("call Tips ShowTips \"炒面 品质提升为 熟练\"");
+  g.Frame(0.2f);
+  g.Cmd("call Tips ShowTips \"解锁成功\"");
+  g.Frame(0.1f);
+}
+
+void BM_StallBoardFrame(benchmark::State& state) {
+  testing_support::Game g;
+  std::string why;
+  if (!SetUpStall(g, why)) {
+    state.SkipWithError(why.c_str());
+    return;
+  }
+  desktop::Offscreen off;
+  if (!off.Open("", why)) {
+    state.SkipWithError(why.c_str());
+    return;
+  }
+  TipsInFlight(g);
+  int64_t frames = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    // The game moves on between drawings: bars fill, tips glide, and now and then new tips start.
+    g.Frame(1.0f / 60.0f);
+    if (++frames % 60 == 0) TipsInFlight(g);
+    state.ResumeTiming();
+    off.Draw(g.engine().scene().root());
+    benchmark::ClobberMemory();
+  }
+  state.counters["nodes"] = off.scene().stats().nodes;
+  state.counters["triangles"] = off.scene().stats().triangles;
+  state.counters["labels"] = off.scene().stats().labels;
+}
+BENCHMARK(BM_StallBoardFrame)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+
+}  // namespace

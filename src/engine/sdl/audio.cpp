@@ -1,0 +1,202 @@
+#include "engine/sdl/audio.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace desktop {
+
+namespace {
+
+constexpr double kTau = 6.283185307179586;
+
+double NoteHz(int semitonesFromA4) { return 440.0 * std::pow(2.0, semitonesFromA4 / 12.0); }
+
+// Soft attack, gentle decay to zero by the end, so notes never click at their edges.
+double Envelope(double t, double length) {
+  const double attack = 0.012;
+  if (t < attack) return t / attack;
+  const double rest = std::max(length - attack, 1e-6);
+  const double u = (t - attack) / rest;
+  return std::pow(1.0 - u, 1.6);
+}
+
+double Triangle(double phase) {
+  const double x = phase - std::floor(phase);
+  return 4.0 * std::fabs(x - 0.5) - 1.0;
+}
+
+void AddNote(std::vector<double>& mix, int rate, double startSec, double lengthSec, double hz, double gain, bool soft) {
+  const auto first = static_cast<size_t>(startSec * rate);
+  const auto count = static_cast<size_t>(lengthSec * rate);
+  for (size_t i = 0; i < count && first + i < mix.size(); ++i) {
+    const double t = static_cast<double>(i) / rate;
+    const double phase = hz * t;
+    const double wave = soft ? std::sin(kTau * phase) : 0.7 * Triangle(phase) + 0.3 * std::sin(kTau * 2 * phase);
+    mix[first + i] += gain * Envelope(t, lengthSec) * wave;
+  }
+}
+
+std::vector<int16_t> ToPcm(const std::vector<double>& mix, double peak) {
+  double top = 1e-9;
+  for (double v : mix) top = std::max(top, std::fabs(v));
+  const double k = peak * 32767.0 / top;
+  std::vector<int16_t> out(mix.size());
+  for (size_t i = 0; i < mix.size(); ++i) out[i] = static_cast<int16_t>(std::lround(mix[i] * k));
+  return out;
+}
+
+}  // namespace
+
+std::vector<int16_t> SynthesiseClick(int rate) {
+  // 45 ms: a falling wooden "tock", quick enough to sit under a fast series of taps.
+  const double length = 0.045;
+  std::vector<double> mix(static_cast<size_t>(length * rate));
+  double phase = 0;
+  for (size_t i = 0; i < mix.size(); ++i) {
+    const double t = static_cast<double>(i) / rate;
+    const double hz = 1500.0 - 900.0 * (t / length);
+    phase += hz / rate;
+    const double env = std::min(1.0, t / 0.002) * std::exp(-t * 90.0) * (1.0 - t / length);
+    mix[i] = env * (std::sin(kTau * phase) + 0.25 * std::sin(kTau * 2.01 * phase));
+  }
+  return ToPcm(mix, 0.7);
+}
+
+std::vector<int16_t> SynthesiseMusicLoop(int rate) {
+  // Eight bars at 112 beats a minute in G major pentatonic (G A B D E): a bouncy melody on a
+  // triangle voice over a soft sine bass, with a light tick on the off-beats.
+  const double beat = 60.0 / 112.0;
+  const int bars = 8;
+  const double length = bars * 4 * beat;
+  std::vector<double> mix(static_cast<size_t>(length * rate));
+
+  // Melody: (semitones from A4, beats); 99 is a rest. Two phrases, question and answer.
+  struct N {
+    int pitch;
+    double beats;
+  };
+  const int G4 = -2, A4 = 0, B4 = 2, D5 = 5, E5 = 7, G5 = 10, E4 = -5, D4 = -7;
+  const N melody[] = {
+      {G4, 1},   {B4, 0.5}, {D5, 0.5}, {E5, 1},   {D5, 1},   {B4, 0.5}, {D5, 0.5}, {E5, 0.5}, {G5, 0.5}, {E5, 1},
+      {D5, 1},   {B4, 1},   {A4, 0.5}, {B4, 0.5}, {D5, 1},   {B4, 1},   {A4, 1},   {G4, 1},   {99, 1},   {G4, 0.5},
+      {A4, 0.5}, {B4, 1},   {D5, 1},   {E5, 0.5}, {D5, 0.5}, {B4, 1},   {D5, 1},   {G5, 1},   {E5, 0.5}, {D5, 0.5},
+      {B4, 1},   {A4, 1},   {B4, 0.5}, {A4, 0.5}, {G4, 1},   {E4, 1},   {D4, 1},   {G4, 2},   {99, 1},
+  };
+  double at = 0;
+  for (const N& n : melody) {
+    if (n.pitch != 99 && at < length) AddNote(mix, rate, at, n.beats * beat * 0.95, NoteHz(n.pitch), 0.32, false);
+    at += n.beats * beat;
+  }
+  // Bass: root and fifth, one note a beat, following G - E minor - C - D.
+  const int roots[bars] = {-26, -26, -29, -29, -33, -33, -31, -31};  // G2 G2 E2 E2 C2 C2 D2 D2
+  for (int bar = 0; bar < bars; ++bar)
+    for (int b = 0; b < 4; ++b)
+      AddNote(mix, rate, (bar * 4 + b) * beat, beat * 0.9, NoteHz(roots[bar] + (b % 2 ? 7 : 0) + 12), 0.28, true);
+  // Off-beat ticks: short high sines.
+  for (int k = 0; k < bars * 4; ++k) AddNote(mix, rate, (k + 0.5) * beat, 0.03, 2637.0, 0.05, true);
+  return ToPcm(mix, 0.5);
+}
+
+std::vector<uint8_t> WaveFile(const std::vector<int16_t>& samples, int rate) {
+  std::vector<uint8_t> out;
+  auto u32 = [&](uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+  };
+  auto u16 = [&](uint16_t v) {
+    out.push_back(static_cast<uint8_t>(v));
+    out.push_back(static_cast<uint8_t>(v >> 8));
+  };
+  auto tag = [&](const char* t) { out.insert(out.end(), t, t + 4); };
+  const auto bytes = static_cast<uint32_t>(samples.size() * 2);
+  tag("RIFF");
+  u32(36 + bytes);
+  tag("WAVE");
+  tag("fmt ");
+  u32(16);
+  u16(1);  // PCM
+  u16(1);  // mono
+  u32(static_cast<uint32_t>(rate));
+  u32(static_cast<uint32_t>(rate * 2));
+  u16(2);
+  u16(16);
+  tag("data");
+  u32(bytes);
+  for (int16_t s : samples) u16(static_cast<uint16_t>(s));
+  return out;
+}
+
+std::unique_ptr<MixerAudio> MixerAudio::Open(std::string& why) {
+  if (SDL_WasInit(SDL_INIT_AUDIO) == 0 && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    why = std::string("no audio: ") + SDL_GetError();
+    return nullptr;
+  }
+  if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+    why = std::string("no audio device: ") + Mix_GetError();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return nullptr;
+  }
+  Mix_AllocateChannels(16);
+  std::unique_ptr<MixerAudio> audio(new MixerAudio());
+  const int rate = 22050;  // plenty for these timbres, half the memory of 44.1 kHz
+  auto load = [&](const std::string& name, const std::vector<int16_t>& pcm) {
+    std::vector<uint8_t> wav = WaveFile(pcm, rate);
+    SDL_RWops* rw = SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size()));
+    if (Mix_Chunk* chunk = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr) audio->clips_[name] = chunk;
+  };
+  load("click", SynthesiseClick(rate));
+  load("music", SynthesiseMusicLoop(rate));
+  return audio;
+}
+
+MixerAudio::~MixerAudio() {
+  Mix_HaltChannel(-1);
+  for (auto& [name, chunk] : clips_) Mix_FreeChunk(chunk);
+  Mix_CloseAudio();
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+int MixerAudio::Volume(float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME)); }
+
+void MixerAudio::Play(const engine::AudioSource& source) {
+  auto it = clips_.find(source.clip);
+  if (it == clips_.end()) return;
+  if (source.loop) {
+    // A looping source plays once: asking again (a second OnStart, a settings toggle) must not
+    // stack a second copy of the music.
+    for (auto& [ch, p] : channels_)
+      if (p.source == &source && p.serial == source.serial() && Mix_Playing(ch)) return;
+  }
+  const int ch = Mix_PlayChannel(-1, it->second, source.loop ? -1 : 0);
+  if (ch < 0) return;
+  Mix_Volume(ch, Volume(source.volume));
+  channels_[ch] = {&source, source.serial()};
+}
+
+void MixerAudio::Sync(const std::vector<engine::AudioSource*>& sources) {
+  for (auto it = channels_.begin(); it != channels_.end();) {
+    const int ch = it->first;
+    const auto live = std::find_if(sources.begin(), sources.end(), [&](const engine::AudioSource* s) {
+      return s == it->second.source && s->serial() == it->second.serial;
+    });
+    if (live == sources.end()) {
+      // The source left the scene (a reload): its looping music must stop with it.
+      if (Mix_Playing(ch) && it->second.source) Mix_HaltChannel(ch);
+      it = channels_.erase(it);
+      continue;
+    }
+    if (!Mix_Playing(ch)) {
+      it = channels_.erase(it);
+      continue;
+    }
+    Mix_Volume(ch, Volume((*live)->volume));
+    ++it;
+  }
+}
+
+int MixerAudio::ChannelOf(const engine::AudioSource* source) const {
+  for (const auto& [ch, p] : channels_)
+    if (p.source == source && Mix_Playing(ch)) return ch;
+  return -1;
+}
+
+}  // namespace desktop

@@ -1,0 +1,48 @@
+#pragma once
+// The game's sounds, synthesised at start-up (no sound files to ship): a cheerful pentatonic
+// loop for the background music and a short blip for clicks, played through SDL_mixer.
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/ui.h"
+
+namespace desktop {
+
+// Mono 16-bit samples at `rate` per second.
+std::vector<int16_t> SynthesiseClick(int rate);
+std::vector<int16_t> SynthesiseMusicLoop(int rate);
+// A RIFF/WAVE file image of mono 16-bit samples, so SDL_mixer converts it to the device's format.
+std::vector<uint8_t> WaveFile(const std::vector<int16_t>& samples, int rate);
+
+// Plays clips "music" and "click" by the AudioSource's clip name; any other clip is silent.
+class MixerAudio : public engine::AudioBackend {
+ public:
+  // Opens the audio device; null (and the game stays silent) when there is none.
+  static std::unique_ptr<MixerAudio> Open(std::string& why);
+  ~MixerAudio() override;
+
+  void Play(const engine::AudioSource& source) override;
+  void Sync(const std::vector<engine::AudioSource*>& sources) override;
+
+  // The mixer channel playing the source, or -1.
+  int ChannelOf(const engine::AudioSource* source) const;
+
+ private:
+  MixerAudio() = default;
+  static int Volume(float v);
+  std::map<std::string, Mix_Chunk*> clips_;
+  // Sources whose sound is still on a channel: their volume follows the source every frame.
+  struct Playing {
+    const engine::AudioSource* source;
+    uint64_t serial;
+  };
+  std::map<int, Playing> channels_;
+};
+
+}  // namespace desktop

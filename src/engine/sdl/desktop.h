@@ -1,0 +1,50 @@
+#pragma once
+// The desktop front end: a window that draws the Main scene and feeds it clicks and keys, and
+// an offscreen renderer for screenshots. The only code that knows about SDL.
+#include <SDL.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "app/game_app.h"
+#include "engine/console.h"
+#include "engine/engine.h"
+
+namespace desktop {
+
+struct WindowExtras {
+  // Prints how long the game took to present its first frame, then quits (for measuring).
+  bool exitAfterFirstFrame = false;
+  // Frames to run before quitting (0: until the window closes); for measuring and smoke runs.
+  int64_t quitAfterFrames = 0;
+};
+
+int RunWindow(engine::Engine& engine, const app::Options& options, const WindowExtras& extras = {});
+
+// Makes the game's singletons and commands reachable from a console (the game's own
+// registration; the desktop layer knows nothing of the game).
+using ConsoleSetup = std::function<void(engine::Console&, engine::Engine&)>;
+// Runs the console script of `options` (if any), then `options.frames` frames of 1/60 s, draws
+// once with the software renderer and writes `options.screenshot` as a PNG. 0 on success.
+int RunScreenshot(engine::Engine& engine, const app::Options& options, const ConsoleSetup& setup = {});
+// Writes the game's icon (a `size` x `size` PNG); 0 on success.
+int WriteIcon(const std::string& file, int size = 256);
+
+// What the event handling keeps between events.
+struct WindowState {
+  bool quit = false;
+  uint64_t pressedNode = 0;  // the button node under the pointer when it went down
+  bool resumed = false;      // set on return from the background; the loop resets its clock
+};
+
+// One SDL event, in logical coordinates (540 x 960): clicks go to the topmost button,
+// A-Z and 0-9 to the engine's keys, minimising or hiding the window sends the game to the
+// background and restoring or showing it brings it back.
+void HandleEvent(engine::Engine& engine, const SDL_Event& event, WindowState& state);
+
+// Quitting saves once if the game saves periodically, so closing the window loses nothing.
+// True when a save ran.
+bool SaveOnQuit(engine::Engine& engine);
+
+}  // namespace desktop

@@ -1,0 +1,75 @@
+#include "engine/sdl/fonts.h"
+
+#include <fontconfig/fontconfig.h>
+
+#include <algorithm>
+
+namespace desktop {
+
+bool FindChineseFont(FontFile& out, std::string& err) {
+  if (!FcInit()) {
+    err = "fontconfig could not start, so no font with Chinese characters was found; pass --font FILE";
+    return false;
+  }
+  FcPattern* pattern = FcPatternCreate();
+  FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>("zh-cn"));
+  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
+  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+  FcPatternDestroy(pattern);
+
+  bool found = false;
+  if (match) {
+    FcChar8* file = nullptr;
+    FcCharSet* charset = nullptr;
+    int index = 0;
+    if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch &&
+        FcPatternGetCharSet(match, FC_CHARSET, 0, &charset) == FcResultMatch) {
+      // 吃 小 摊 元 资 金: a face with these is a Chinese face, not a Latin fallback.
+      const FcChar32 probe[] = {0x5403, 0x5C0F, 0x644A, 0x5143, 0x8D44, 0x91D1};
+      found = std::all_of(std::begin(probe), std::end(probe), [&](FcChar32 c) { return FcCharSetHasChar(charset, c); });
+      if (FcPatternGetInteger(match, FC_INDEX, 0, &index) != FcResultMatch) index = 0;
+      if (found) out = {reinterpret_cast<const char*>(file), index};
+    }
+    FcPatternDestroy(match);
+  }
+  if (!found)
+    err = "no font with Chinese characters was found (install fonts-wqy-microhei, or pass --font FILE)";
+  return found;
+}
+
+FontBook::~FontBook() {
+  for (auto& [key, face] : faces_) TTF_CloseFont(face);
+}
+
+bool FontBook::Open(const FontFile& file, std::string& err) {
+  TTF_Font* probe = TTF_OpenFontIndex(file.path.c_str(), 24, file.index);
+  if (!probe) {
+    err = "cannot open font " + file.path + ": " + TTF_GetError();
+    return false;
+  }
+  file_ = file;
+  for (auto& [key, face] : faces_) TTF_CloseFont(face);
+  faces_.clear();
+  faces_[{24, false}] = probe;
+  return true;
+}
+
+TTF_Font* FontBook::Get(int pixelSize, bool bold) {
+  pixelSize = std::clamp(pixelSize, 6, 200);
+  auto key = std::make_pair(pixelSize, bold);
+  if (auto it = faces_.find(key); it != faces_.end()) return it->second;
+  TTF_Font* face = TTF_OpenFontIndex(file_.path.c_str(), pixelSize, file_.index);
+  if (face && bold) TTF_SetFontStyle(face, TTF_STYLE_BOLD);
+  if (face) faces_[key] = face;
+  return face;
+}
+
+bool FontBook::Provides(char32_t cp) {
+  TTF_Font* f = Get(24);
+  return f && TTF_GlyphIsProvided32(f, cp) != 0;
+}
+
+}  // namespace desktop

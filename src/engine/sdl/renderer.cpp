@@ -1,0 +1,420 @@
+#include "engine/sdl/renderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace desktop {
+
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+
+bool Is(const engine::Component* c, const engine::TypeInfo& t) { return &c->Type() == &t; }
+
+engine::Color Darken(engine::Color c, float k) {
+  return {static_cast<uint8_t>(c.r * k), static_cast<uint8_t>(c.g * k), static_cast<uint8_t>(c.b * k), c.a};
+}
+
+float MaxScale(const Affine& m) { return std::sqrt(std::max(m.a * m.a + m.b * m.b, m.c * m.c + m.d * m.d)); }
+
+// A rounded rectangle's outline, clockwise on screen, `segs` steps per corner. A radius of zero
+// still yields segs+1 points per corner so that an outline's inner and outer edges pair up.
+void RoundedRectPoly(float hw, float hh, float r, int segs, std::vector<engine::Vec2>& out) {
+  out.clear();
+  const float cx[4] = {hw - r, hw - r, -hw + r, -hw + r};
+  const float cy[4] = {-hh + r, hh - r, hh - r, -hh + r};
+  for (int corner = 0; corner < 4; ++corner) {
+    const float from = -90.0f + 90.0f * corner;
+    for (int i = 0; i <= segs; ++i) {
+      const float t = (from + 90.0f * i / segs) * kPi / 180.0f;
+      out.push_back({cx[corner] + r * std::cos(t), cy[corner] + r * std::sin(t)});
+    }
+  }
+}
+
+void EllipsePoly(float rx, float ry, int segs, std::vector<engine::Vec2>& out) {
+  out.clear();
+  for (int i = 0; i < segs; ++i) {
+    const float t = 2 * kPi * i / segs;
+    out.push_back({rx * std::cos(t), ry * std::sin(t)});
+  }
+}
+
+float Luminance(engine::Color c) { return 0.299f * c.r + 0.587f * c.g + 0.114f * c.b; }
+
+}  // namespace
+
+void ClipRight(const std::vector<engine::Vec2>& in, float maxX, std::vector<engine::Vec2>& out) {
+  out.clear();
+  const size_t n = in.size();
+  for (size_t i = 0; i < n; ++i) {
+    const engine::Vec2 p = in[i], q = in[(i + 1) % n];
+    const bool pIn = p.x <= maxX, qIn = q.x <= maxX;
+    if (pIn) out.push_back(p);
+    if (pIn != qIn) {
+      const float t = (maxX - p.x) / (q.x - p.x);
+      out.push_back({maxX, p.y + t * (q.y - p.y)});
+    }
+  }
+}
+
+SceneRenderer::SceneRenderer(SDL_Renderer* renderer, FontBook& fonts, float screenW, float screenH)
+    : renderer_(renderer), fonts_(fonts), text_(renderer, fonts), screenW_(screenW), screenH_(screenH) {
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0) geometryShift_ = 0.5f;
+}
+
+void SceneRenderer::DrawFrame(engine::Node* root) {
+  stats_ = {};
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  SDL_SetRenderDrawColor(renderer_, clear_.r, clear_.g, clear_.b, clear_.a);
+  SDL_RenderClear(renderer_);
+  if (root) DrawNode(root, Affine::Translate(screenW_ / 2, screenH_ / 2));
+  FlushSolid();
+  text_.EndFrame();
+}
+
+void SceneRenderer::DrawNode(engine::Node* n, const Affine& parent) {
+  if (!n->activeSelf() || n->scale.x == 0 || n->scale.y == 0) return;
+  const Affine m = parent * Affine::Local(*n);
+  ++stats_.nodes;
+  const bool pressed = pressed_ != 0 && n->id() == pressed_;
+  static const engine::TypeInfo& imageType = engine::TypeOf<engine::Image>();
+  static const engine::TypeInfo& labelType = engine::TypeOf<engine::Label>();
+  for (const auto& c : n->components()) {
+    if (c->removed()) continue;
+    if (Is(c.get(), imageType))
+      DrawImage(static_cast<const engine::Image&>(*c), *n, m, pressed);
+    else if (Is(c.get(), labelType))
+      DrawLabel(static_cast<const engine::Label&>(*c), *n, m);
+  }
+  for (size_t i = 0; i < n->childCount(); ++i) DrawNode(n->child(i), m);
+}
+
+int SceneRenderer::Segments(float radiusLocal, const Affine& m, float degrees) const {
+  const float px = radiusLocal * MaxScale(m) * pixelScale_;
+  // About one step per 5 device pixels of arc: round to the eye, few triangles.
+  const int full = std::clamp(static_cast<int>(std::ceil(2 * kPi * px / 5)), 12, 160);
+  return std::max(2, static_cast<int>(std::ceil(full * degrees / 360.0f)));
+}
+
+void SceneRenderer::ShapePolygon(const engine::Image& img, const engine::Node& n, const Affine& m, float inset,
+                                 std::vector<engine::Vec2>& out) const {
+  const float hw = n.size.x / 2, hh = n.size.y / 2;
+  const float iw = std::max(hw - inset, 0.0f), ih = std::max(hh - inset, 0.0f);
+  switch (img.shape) {
+    case engine::Shape::Circle:
+    case engine::Shape::Wheel:
+      EllipsePoly(iw, ih, Segments(std::max(hw, hh), m, 360), out);
+      break;
+    case engine::Shape::RoundedRect: {
+      const float r = std::clamp(img.cornerRadius, 0.0f, std::min(hw, hh));
+      RoundedRectPoly(iw, ih, std::clamp(r - inset, 0.0f, std::min(iw, ih)), Segments(r, m, 90), out);
+      break;
+    }
+    case engine::Shape::Rect:
+      out = {{-iw, -ih}, {iw, -ih}, {iw, ih}, {-iw, ih}};
+      break;
+  }
+}
+
+void SceneRenderer::DrawImage(const engine::Image& img, const engine::Node& n, const Affine& m, bool pressed) {
+  const float hw = n.size.x / 2, hh = n.size.y / 2;
+  if (hw <= 0 || hh <= 0) return;
+  const engine::Color color = pressed ? Darken(img.color, 0.82f) : img.color;
+  const float fill = img.fillHorizontal ? std::clamp(img.fillAmount, 0.0f, 1.0f) : 1.0f;
+
+  if (img.shape == engine::Shape::Wheel) {
+    DrawWheel(img, n, m);
+  } else if (color.a > 0 && fill > 0) {
+    const float r = img.shape == engine::Shape::RoundedRect ? std::clamp(img.cornerRadius, 0.0f, std::min(hw, hh)) : 0;
+    const bool rect = img.shape == engine::Shape::Rect || (img.shape == engine::Shape::RoundedRect && r == 0);
+    if (rect && m.Upright()) {
+      const engine::Vec2 p0 = m.Apply(-hw, -hh), p1 = m.Apply(-hw + 2 * hw * fill, hh);
+      FillRect(p0.x, p0.y, p1.x - p0.x, p1.y - p0.y, color);
+    } else if (img.shape == engine::Shape::RoundedRect && !rect && m.Upright() && fill >= 1) {
+      // The big panels: three rectangles and four corner fans, far cheaper for a software
+      // renderer than one fan of long thin triangles over the whole area.
+      const float ps = pixelScale_;
+      auto snap = [ps](float v) { return std::round(v * ps) / ps; };
+      const engine::Vec2 a = m.Apply(-hw, -hh), b = m.Apply(hw, hh);
+      const float x0 = snap(a.x), y0 = snap(a.y), x1 = snap(b.x), y1 = snap(b.y);
+      const float rx = std::min(snap(r * m.a), (x1 - x0) / 2), ry = std::min(snap(r * m.d), (y1 - y0) / 2);
+      FillRect(x0 + rx, y0, x1 - x0 - 2 * rx, ry, color);
+      FillRect(x0, y0 + ry, x1 - x0, y1 - y0 - 2 * ry, color);
+      FillRect(x0 + rx, y1 - ry, x1 - x0 - 2 * rx, ry, color);
+      const int segs = Segments(r, m, 90);
+      const float cx[4] = {x1 - rx, x1 - rx, x0 + rx, x0 + rx};
+      const float cy[4] = {y0 + ry, y1 - ry, y1 - ry, y0 + ry};
+      const float px = 1.0f / ps;
+      for (int corner = 0; corner < 4; ++corner) {
+        const int base = static_cast<int>(verts_.size());
+        AddVertex({cx[corner], cy[corner]}, color);
+        const float from = -90.0f + 90.0f * corner;
+        screen_.clear();
+        outer_.clear();
+        for (int i = 0; i <= segs; ++i) {
+          const float t = (from + 90.0f * i / segs) * kPi / 180.0f;
+          const float c = std::cos(t), s = std::sin(t);
+          screen_.push_back({cx[corner] + (rx - px / 2) * c, cy[corner] + (ry - px / 2) * s});
+          outer_.push_back({cx[corner] + (rx + px / 2) * c, cy[corner] + (ry + px / 2) * s});
+          AddVertex(screen_.back(), color);
+        }
+        for (int i = 0; i < segs; ++i) indices_.insert(indices_.end(), {base, base + 1 + i, base + 2 + i});
+        stats_.triangles += segs;
+        FeatherStrip(screen_, outer_, color, false);
+      }
+    } else {
+      ShapePolygon(img, n, m, 0, poly_);
+      if (fill < 1) {
+        ClipRight(poly_, -hw + 2 * hw * fill, clipped_);
+        FillConvex(clipped_, m, color);
+      } else {
+        FillConvex(poly_, m, color);
+      }
+    }
+  }
+
+  if (img.outlineWidth > 0 && img.outline.a > 0) {
+    ShapePolygon(img, n, m, 0, poly_);
+    ShapePolygon(img, n, m, img.outlineWidth, inner_);
+    FillRing(poly_, inner_, m, img.outline);
+  }
+}
+
+void SceneRenderer::DrawWheel(const engine::Image& img, const engine::Node& n, const Affine& m) {
+  const float rx = n.size.x / 2, ry = n.size.y / 2;
+  if (img.sectors.empty()) {
+    ShapePolygon(img, n, m, 0, poly_);
+    FillConvex(poly_, m, img.color);
+    return;
+  }
+  // Angles: 0 degrees along the node's local +x axis, growing counter-clockwise on screen,
+  // the same sense as a node's rotation; so the sectors turn with the disc.
+  auto rim = [&](float degrees, float k) {
+    const float t = degrees * kPi / 180.0f;
+    return m.Apply(k * rx * std::cos(t), -k * ry * std::sin(t));
+  };
+  // The rim's fade runs from half a pixel inside to half a pixel outside the disc's edge.
+  const float feather = 1 + 0.5f / (pixelScale_ * std::max(MaxScale(m) * std::max(rx, ry), 1.0f));
+  float start = img.wheelStart;
+  for (const auto& s : img.sectors) {
+    float span = s.endDegrees - start;
+    while (span < 0) span += 360;
+    if (span > 0) {
+      const int segs = Segments(std::max(rx, ry), m, span);
+      const int base = static_cast<int>(verts_.size());
+      AddVertex(m.Apply(0, 0), s.color);
+      screen_.clear();
+      outer_.clear();
+      for (int i = 0; i <= segs; ++i) {
+        screen_.push_back(rim(start + span * i / segs, 2 - feather));
+        outer_.push_back(rim(start + span * i / segs, feather));
+        AddVertex(screen_.back(), s.color);
+      }
+      for (int i = 0; i < segs; ++i) indices_.insert(indices_.end(), {base, base + 1 + i, base + 2 + i});
+      stats_.triangles += segs;
+      FeatherStrip(screen_, outer_, s.color, false);
+    }
+    start = s.endDegrees;
+  }
+  // Thin light spokes between the sectors, so neighbours of similar colour stay apart.
+  const engine::Color spoke{255, 250, 238, 220};
+  const float halfWidth = 1.2f / std::max(rx, 1.0f);
+  start = img.wheelStart;
+  for (const auto& s : img.sectors) {
+    const float t = start * kPi / 180.0f;
+    const float nx = -std::sin(t) * halfWidth * rx, ny = -std::cos(t) * halfWidth * ry;
+    const engine::Vec2 tip{rx * std::cos(t), -ry * std::sin(t)};
+    poly_ = {{nx, ny}, {tip.x + nx, tip.y + ny}, {tip.x - nx, tip.y - ny}, {-nx, -ny}};
+    FillConvex(poly_, m, spoke, false);
+    start = s.endDegrees;
+  }
+
+  // Captions run along the radius of their sector's middle, from the hub outwards, and shrink
+  // to fit narrow sectors.
+  const float radius = std::min(rx, ry);
+  const int fontPx = static_cast<int>(std::clamp(radius * 0.13f, 16.0f, 30.0f));
+  start = img.wheelStart;
+  for (const auto& s : img.sectors) {
+    float span = s.endDegrees - start;
+    while (span < 0) span += 360;
+    const float mid = start + span / 2;
+    start = s.endDegrees;
+    if (s.caption.empty() || span <= 0) continue;
+    TextStyle style;
+    style.pixelSize = static_cast<int>(std::lround(fontPx * pixelScale_));
+    style.color = Luminance(s.color) > 160 ? engine::Color{74, 44, 26, 255} : engine::Color{255, 255, 255, 255};
+    const TextCache::Entry& e = text_.Get(s.caption, style);
+    if (!e.texture) continue;
+    const float tw = e.width / pixelScale_, th = e.height / pixelScale_;
+    const float centre = radius * 0.6f;
+    const float arc = 2 * centre * std::sin(std::min(span, 180.0f) * kPi / 360.0f) * 0.92f;
+    const float k = std::min({1.0f, radius * 0.62f / tw, arc / th});
+    const float t = mid * kPi / 180.0f;
+    Affine tm = m * Affine::Translate(centre * std::cos(t) * rx / radius, -centre * std::sin(t) * ry / radius) *
+                Affine::Rotate(mid) * Affine{k, 0, 0, k, 0, 0};
+    FlushSolid();
+    const engine::Vec2 p[4] = {tm.Apply(-tw / 2, -th / 2), tm.Apply(tw / 2, -th / 2), tm.Apply(tw / 2, th / 2),
+                               tm.Apply(-tw / 2, th / 2)};
+    const float u[4] = {0, 1, 1, 0}, v[4] = {0, 0, 1, 1};
+    SDL_Vertex q[4];
+    const float shift = geometryShift_ / pixelScale_;
+    for (int i = 0; i < 4; ++i) q[i] = {{p[i].x + shift, p[i].y + shift}, {255, 255, 255, 255}, {u[i], v[i]}};
+    const int idx[6] = {0, 1, 2, 0, 2, 3};
+    SDL_RenderGeometry(renderer_, e.texture, q, 4, idx, 6);
+    ++stats_.labels;
+  }
+}
+
+void SceneRenderer::DrawLabel(const engine::Label& label, const engine::Node& n, const Affine& m) {
+  if (label.text.empty() || label.color.a == 0) return;
+  TextStyle style;
+  style.pixelSize = static_cast<int>(std::lround(label.fontSize * pixelScale_));
+  style.bold = label.bold;
+  style.color = label.color;
+  style.align = label.align;
+  style.wrapWidth = label.wrap ? static_cast<int>(n.size.x * pixelScale_) : 0;
+  DrawText(label.text, style, m, -n.size.x / 2, n.size.x / 2);
+}
+
+void SceneRenderer::DrawText(std::string_view text, const TextStyle& style, const Affine& m, float left, float right) {
+  const TextCache::Entry& e = text_.Get(text, style);
+  if (!e.texture) return;
+  FlushSolid();
+  ++stats_.labels;
+  const float w = e.width / pixelScale_, h = e.height / pixelScale_;
+  const float x0 = style.align == engine::Align::Left    ? left
+                   : style.align == engine::Align::Right ? right - w
+                                                         : -w / 2;
+  const float y0 = -h / 2;
+  if (m.Upright()) {
+    engine::Vec2 p = m.Apply(x0, y0);
+    SDL_FRect dst{p.x, p.y, w * m.a, h * m.d};
+    if (std::fabs(m.a - 1) < 1e-3f && std::fabs(m.d - 1) < 1e-3f) {
+      // At rest, put texels on device pixels: no blur from half-pixel sampling.
+      dst.x = std::round(p.x * pixelScale_) / pixelScale_;
+      dst.y = std::round(p.y * pixelScale_) / pixelScale_;
+    }
+    SDL_RenderCopyF(renderer_, e.texture, nullptr, &dst);
+    return;
+  }
+  const engine::Vec2 p[4] = {m.Apply(x0, y0), m.Apply(x0 + w, y0), m.Apply(x0 + w, y0 + h), m.Apply(x0, y0 + h)};
+  const float u[4] = {0, 1, 1, 0}, v[4] = {0, 0, 1, 1};
+  SDL_Vertex q[4];
+  const float shift = geometryShift_ / pixelScale_;
+  for (int i = 0; i < 4; ++i) q[i] = {{p[i].x + shift, p[i].y + shift}, {255, 255, 255, 255}, {u[i], v[i]}};
+  const int idx[6] = {0, 1, 2, 0, 2, 3};
+  SDL_RenderGeometry(renderer_, e.texture, q, 4, idx, 6);
+}
+
+void SceneRenderer::FillConvex(const std::vector<engine::Vec2>& local, const Affine& m, engine::Color c,
+                               bool feather) {
+  if (local.size() < 3 || c.a == 0) return;
+  screen_.clear();
+  for (const auto& p : local) {
+    const engine::Vec2 q = m.Apply(p.x, p.y);
+    // Corners of radius zero repeat their point; a zero-length edge has no outward side.
+    if (!screen_.empty() && std::fabs(q.x - screen_.back().x) < 1e-4f && std::fabs(q.y - screen_.back().y) < 1e-4f)
+      continue;
+    screen_.push_back(q);
+  }
+  while (screen_.size() > 1 && std::fabs(screen_.front().x - screen_.back().x) < 1e-4f &&
+         std::fabs(screen_.front().y - screen_.back().y) < 1e-4f)
+    screen_.pop_back();
+  const int n = static_cast<int>(screen_.size());
+  if (n < 3) return;
+  auto fan = [&] {
+    const int base = static_cast<int>(verts_.size());
+    for (const auto& p : screen_) AddVertex(p, c);
+    for (int i = 1; i + 1 < n; ++i) indices_.insert(indices_.end(), {base, base + i, base + i + 1});
+    stats_.triangles += n - 2;
+  };
+  if (!feather) return fan();
+
+  float area = 0;
+  for (int i = 0; i < n; ++i) {
+    const engine::Vec2 p = screen_[i], q = screen_[(i + 1) % n];
+    area += p.x * q.y - q.x * p.y;
+  }
+  if (area == 0) return fan();
+  const float side = area > 0 ? 1.0f : -1.0f;
+  auto outward = [&](engine::Vec2 from, engine::Vec2 to) {
+    const float ex = to.x - from.x, ey = to.y - from.y;
+    const float len = std::sqrt(ex * ex + ey * ey);
+    return len > 0 ? engine::Vec2{side * ey / len, -side * ex / len} : engine::Vec2{0, 0};
+  };
+  const float px = 1.0f / pixelScale_;
+  outer_.resize(n);
+  for (int i = 0; i < n; ++i) {
+    const engine::Vec2 n1 = outward(screen_[(i + n - 1) % n], screen_[i]), n2 = outward(screen_[i], screen_[(i + 1) % n]);
+    float bx = n1.x + n2.x, by = n1.y + n2.y;
+    const float bl = std::sqrt(bx * bx + by * by);
+    if (bl == 0) {
+      bx = n1.x, by = n1.y;
+    } else {
+      bx /= bl, by /= bl;
+    }
+    // The rim straddles the true edge, half a pixel each side, so the shape keeps its size;
+    // held one pixel wide along both edges, since sharp corners would otherwise spike.
+    const float k = 0.5f * px / std::max(bx * n1.x + by * n1.y, 0.5f);
+    outer_[i] = {screen_[i].x + bx * k, screen_[i].y + by * k};
+    screen_[i] = {screen_[i].x - bx * k, screen_[i].y - by * k};
+  }
+  fan();
+  FeatherStrip(screen_, outer_, c, true);
+}
+
+void SceneRenderer::FeatherStrip(const std::vector<engine::Vec2>& pts, const std::vector<engine::Vec2>& outer,
+                                 engine::Color c, bool closed) {
+  const int n = static_cast<int>(pts.size());
+  if (n < 2 || outer.size() != pts.size()) return;
+  const engine::Color clear{c.r, c.g, c.b, 0};
+  const int base = static_cast<int>(verts_.size());
+  for (const auto& p : pts) AddVertex(p, c);
+  for (const auto& p : outer) AddVertex(p, clear);
+  const int edges = closed ? n : n - 1;
+  for (int i = 0; i < edges; ++i) {
+    const int j = (i + 1) % n;
+    indices_.insert(indices_.end(), {base + i, base + j, base + n + i, base + n + i, base + j, base + n + j});
+  }
+  stats_.triangles += 2 * edges;
+}
+
+void SceneRenderer::FillRing(const std::vector<engine::Vec2>& outer, const std::vector<engine::Vec2>& inner,
+                             const Affine& m, engine::Color c) {
+  if (outer.size() != inner.size() || outer.size() < 3) return;
+  const int base = static_cast<int>(verts_.size());
+  const int n = static_cast<int>(outer.size());
+  for (const auto& p : outer) AddVertex(m.Apply(p.x, p.y), c);
+  for (const auto& p : inner) AddVertex(m.Apply(p.x, p.y), c);
+  for (int i = 0; i < n; ++i) {
+    const int j = (i + 1) % n;
+    indices_.insert(indices_.end(), {base + i, base + j, base + n + i, base + n + i, base + j, base + n + j});
+  }
+  stats_.triangles += 2 * n;
+}
+
+void SceneRenderer::FillRect(float x, float y, float w, float h, engine::Color c) {
+  if (w <= 0 || h <= 0 || c.a == 0) return;
+  FlushSolid();
+  SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+  const SDL_FRect r{x, y, w, h};
+  SDL_RenderFillRectF(renderer_, &r);
+  ++stats_.rects;
+}
+
+void SceneRenderer::AddVertex(engine::Vec2 p, engine::Color c) {
+  const float shift = geometryShift_ / pixelScale_;
+  verts_.push_back({{p.x + shift, p.y + shift}, {c.r, c.g, c.b, c.a}, {0, 0}});
+}
+
+void SceneRenderer::FlushSolid() {
+  if (!indices_.empty())
+    SDL_RenderGeometry(renderer_, nullptr, verts_.data(), static_cast<int>(verts_.size()), indices_.data(),
+                       static_cast<int>(indices_.size()));
+  verts_.clear();
+  indices_.clear();
+}
+
+}  // namespace desktop

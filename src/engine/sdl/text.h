@@ -1,0 +1,72 @@
+#pragma once
+// Text turned into textures, once: a label whose text, size, colour and wrap width did not change
+// since the last frame is drawn from the cache without rasterising anything.
+#include <SDL.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/math.h"
+#include "engine/sdl/fonts.h"
+#include "engine/sdl/markup.h"
+#include "engine/ui.h"
+
+namespace desktop {
+
+struct TextStyle {
+  int pixelSize = 24;  // raster size in device pixels
+  bool bold = false;
+  engine::Color color{0, 0, 0, 255};
+  engine::Align align = engine::Align::Center;
+  int wrapWidth = 0;  // device pixels; 0 keeps every line whole
+};
+
+// One line of laid-out text: pieces of one colour each, left to right.
+struct LaidLine {
+  std::vector<TextRun> pieces;
+  int width = 0;
+};
+
+// Breaks runs into lines no wider than `wrapWidth` (0: break only at line feeds). Chinese
+// breaks between any two characters, other words at spaces (a word longer than the line is
+// cut between letters); closing punctuation never starts a line.
+std::vector<LaidLine> LayoutText(TTF_Font* font, const std::vector<TextRun>& runs, int wrapWidth);
+
+class TextCache {
+ public:
+  struct Entry {
+    SDL_Texture* texture = nullptr;  // null for text with nothing visible
+    int width = 0, height = 0;       // device pixels
+    int64_t lastUsed = 0;
+  };
+
+  TextCache(SDL_Renderer* renderer, FontBook& fonts) : renderer_(renderer), fonts_(fonts) {}
+  ~TextCache();
+  TextCache(const TextCache&) = delete;
+  TextCache& operator=(const TextCache&) = delete;
+
+  // The texture of `text` in `style`, rasterised only when not cached.
+  const Entry& Get(std::string_view text, const TextStyle& style);
+
+  // Ends a frame: entries unused for `keepFrames` frames are freed.
+  void EndFrame(int64_t keepFrames = 90);
+  void Clear();
+
+  size_t size() const { return entries_.size(); }
+  int64_t rasterised() const { return rasterised_; }  // texts turned into pixels so far
+
+ private:
+  SDL_Texture* Rasterise(std::string_view text, const TextStyle& style, int& w, int& h);
+
+  SDL_Renderer* renderer_;
+  FontBook& fonts_;
+  std::unordered_map<std::string, Entry> entries_;
+  std::string key_;  // reused, so a cached lookup allocates nothing
+  int64_t frame_ = 0;
+  int64_t rasterised_ = 0;
+};
+
+}  // namespace desktop

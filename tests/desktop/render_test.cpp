@@ -1,0 +1,265 @@
+// What the renderer puts on screen for each kind of image and label, checked pixel by pixel on
+// the software renderer (which is pixel-stable).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+#include "engine/engine.h"
+#include "engine/sdl/offscreen.h"
+
+namespace {
+
+using engine::Color;
+
+uint32_t Argb(Color c) { return (uint32_t{c.a} << 24) | (uint32_t{c.r} << 16) | (uint32_t{c.g} << 8) | c.b; }
+
+constexpr Color kGround{250, 240, 220, 255};
+constexpr Color kRed{200, 30, 30, 255};
+constexpr Color kBlue{30, 60, 200, 255};
+constexpr Color kGreen{40, 160, 60, 255};
+
+class Render : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(off.Open("", err)) << err;
+    root = eng.scene().root();
+    Shape(root, {0, 0, 0}, {540, 960}, kGround, engine::Shape::Rect);
+  }
+  engine::Node* Shape(engine::Node* parent, engine::Vec3 pos, engine::Vec2 size, Color c, engine::Shape shape,
+                      float radius = 0) {
+    engine::Node* n = parent->AddChild("Shape");
+    n->position = pos;
+    n->size = size;
+    auto* img = n->Add<engine::Image>();
+    img->color = c;
+    img->shape = shape;
+    img->cornerRadius = radius;
+    return n;
+  }
+  engine::Node* Label(engine::Node* parent, engine::Vec3 pos, engine::Vec2 size, const std::string& text,
+                      int fontSize = 24) {
+    engine::Node* n = parent->AddChild("Label");
+    n->position = pos;
+    n->size = size;
+    auto* l = n->Add<engine::Label>();
+    l->text = text;
+    l->fontSize = fontSize;
+    return n;
+  }
+  // Pixel at an offset from the screen centre.
+  uint32_t At(float dx, float dy) { return off.Pixel(static_cast<int>(270 + dx), static_cast<int>(480 + dy)); }
+  void Draw() { off.Draw(root); }
+  // Count of pixels in a box (offsets from the centre) that differ from the ground.
+  int Ink(int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) n += At(static_cast<float>(x), static_cast<float>(y)) != Argb(kGround);
+    return n;
+  }
+
+  engine::Engine eng;
+  engine::Node* root = nullptr;
+  desktop::Offscreen off;
+  std::string err;
+};
+
+TEST_F(Render, RectanglesLandWhereTheirNodesAre) {
+  engine::Node* parent = Shape(root, {100, -50, 0}, {10, 10}, {0, 0, 0, 0}, engine::Shape::Rect);
+  Shape(parent, {20, 0, 0}, {40, 20}, kRed, engine::Shape::Rect);  // spans x 100..140, y -60..-40
+  Draw();
+  EXPECT_EQ(At(121, -50), Argb(kRed));
+  EXPECT_EQ(At(101, -59), Argb(kRed));
+  EXPECT_EQ(At(98, -50), Argb(kGround));
+  EXPECT_EQ(At(142, -50), Argb(kGround));
+  EXPECT_EQ(At(120, -38), Argb(kGround));
+}
+
+TEST_F(Render, InactiveAndZeroScaledNodesAreSkippedWithTheirChildren) {
+  engine::Node* view = Shape(root, {0, 0, 0}, {200, 200}, kRed, engine::Shape::Rect);
+  Shape(view, {0, 0, 0}, {50, 50}, kBlue, engine::Shape::Rect);
+  Draw();
+  EXPECT_EQ(At(0, 0), Argb(kBlue));
+  EXPECT_EQ(At(80, 80), Argb(kRed));
+  view->scale = {0, 0, 0};
+  Draw();
+  EXPECT_EQ(At(0, 0), Argb(kGround));
+  EXPECT_EQ(At(80, 80), Argb(kGround));
+  view->scale = {1, 1, 1};
+  view->SetActive(false);
+  Draw();
+  EXPECT_EQ(At(0, 0), Argb(kGround));
+}
+
+TEST_F(Render, ChildrenAreDrawnOverTheirParentsInOrder) {
+  engine::Node* a = Shape(root, {0, 0, 0}, {100, 100}, kRed, engine::Shape::Rect);
+  Shape(a, {10, 0, 0}, {60, 60}, kBlue, engine::Shape::Rect);
+  Shape(a, {-10, 0, 0}, {60, 60}, kGreen, engine::Shape::Rect);
+  Draw();
+  EXPECT_EQ(At(-45, 0), Argb(kRed));
+  EXPECT_EQ(At(0, 0), Argb(kGreen));  // the later sibling covers the earlier one
+  EXPECT_EQ(At(35, 0), Argb(kBlue));
+}
+
+TEST_F(Render, ProgressBarsShowTheirLeftFillPart) {
+  for (engine::Shape shape : {engine::Shape::Rect, engine::Shape::RoundedRect}) {
+    engine::Node* bar = Shape(root, {0, 0, 0}, {200, 20}, kBlue, shape, 10);
+    engine::Node* fill = Shape(bar, {0, 0, 0}, {200, 20}, kRed, shape, 10);
+    auto* img = fill->Get<engine::Image>();
+    img->fillHorizontal = true;
+    img->fillAmount = 0.25f;
+    Draw();
+    EXPECT_EQ(At(-70, 0), Argb(kRed)) << static_cast<int>(shape);
+    EXPECT_EQ(At(-40, 0), Argb(kBlue)) << static_cast<int>(shape);
+    EXPECT_EQ(At(60, 0), Argb(kBlue)) << static_cast<int>(shape);
+    img->fillAmount = 0;
+    Draw();
+    EXPECT_EQ(At(-88, 0), Argb(kBlue)) << "an empty bar shows no fill";
+    img->fillAmount = 1;
+    Draw();
+    EXPECT_EQ(At(85, 0), Argb(kRed));
+    eng.scene().Destroy(bar);
+  }
+}
+
+TEST_F(Render, RoundedCornersAndCirclesLeaveTheirCornersEmpty) {
+  Shape(root, {-100, 0, 0}, {100, 100}, kRed, engine::Shape::RoundedRect, 30);
+  Shape(root, {100, 0, 0}, {100, 100}, kBlue, engine::Shape::Circle);
+  Draw();
+  EXPECT_EQ(At(-148, -48), Argb(kGround));  // the rounded corner
+  EXPECT_EQ(At(-100, -48), Argb(kRed));     // the straight top edge
+  EXPECT_EQ(At(-148, 0), Argb(kRed));
+  EXPECT_EQ(At(100, 0), Argb(kBlue));
+  EXPECT_EQ(At(60, -40), Argb(kGround));  // inside the square, outside the circle
+  EXPECT_EQ(At(100, -47), Argb(kBlue));
+}
+
+TEST_F(Render, CirclesSitOnTheirCentreWithTheirArea) {
+  // Coverage-weighted: a rasteriser that samples pixels off centre shifts every curve by half a
+  // pixel and flattens one side into chamfers; the disc's centroid shows it.
+  Shape(root, {0, 0, 0}, {160, 160}, kRed, engine::Shape::Circle);
+  Draw();
+  double area = 0, sx = 0, sy = 0;
+  for (int y = -90; y < 90; ++y)
+    for (int x = -90; x < 90; ++x) {
+      const int g = (At(static_cast<float>(x), static_cast<float>(y)) >> 8) & 0xFF;
+      const double cover = std::clamp((240.0 - g) / (240.0 - 30.0), 0.0, 1.0);  // ground 240, disc 30
+      area += cover;
+      sx += cover * (x + 0.5);
+      sy += cover * (y + 0.5);
+    }
+  EXPECT_NEAR(area, 3.14159265 * 80 * 80, 3.14159265 * 80 * 80 * 0.01);
+  EXPECT_NEAR(sx / area, 0.0, 0.2);
+  EXPECT_NEAR(sy / area, 0.0, 0.2);
+}
+
+TEST_F(Render, RotationTurnsShapesCounterClockwise) {
+  engine::Node* arm = Shape(root, {0, 0, 0}, {10, 10}, {0, 0, 0, 0}, engine::Shape::Rect);
+  Shape(arm, {100, 0, 0}, {20, 20}, kRed, engine::Shape::Rect);
+  arm->rotationZ = 90;
+  Draw();
+  EXPECT_EQ(At(0, -100), Argb(kRed)) << "90 degrees counter-clockwise takes the right side to the top";
+  EXPECT_EQ(At(100, 0), Argb(kGround));
+  arm->rotationZ = 45;
+  Draw();
+  EXPECT_EQ(At(70.7f, -70.7f), Argb(kRed));
+}
+
+TEST_F(Render, OutlinesDrawARingOnly) {
+  engine::Node* n = Shape(root, {0, 0, 0}, {100, 60}, {0, 0, 0, 0}, engine::Shape::RoundedRect, 12);
+  auto* img = n->Get<engine::Image>();
+  img->outline = kGreen;
+  img->outlineWidth = 4;
+  Draw();
+  EXPECT_EQ(At(0, -29), Argb(kGreen));
+  EXPECT_EQ(At(-49, 0), Argb(kGreen));
+  EXPECT_EQ(At(0, 0), Argb(kGround));
+  EXPECT_EQ(At(0, -24), Argb(kGround));
+}
+
+TEST_F(Render, WheelSectorsSitAtTheirAnglesAndTurnWithTheDisc) {
+  engine::Node* wheel = Shape(root, {0, 0, 0}, {300, 300}, kGround, engine::Shape::Wheel);
+  auto* img = wheel->Get<engine::Image>();
+  img->sectors = {{90, kRed, "谢谢"}, {180, kBlue, "5000元"}, {360, kGreen, "10000元"}};
+  Draw();
+  auto polar = [&](float deg, float r) {
+    const float t = deg * 3.14159265f / 180;
+    return At(r * std::cos(t), -r * std::sin(t));
+  };
+  // Sample near the rim, clear of the captions in the middle of each sector.
+  EXPECT_EQ(polar(20, 140), Argb(kRed));
+  EXPECT_EQ(polar(100, 140), Argb(kBlue));
+  EXPECT_EQ(polar(200, 140), Argb(kGreen));
+  EXPECT_EQ(polar(300, 140), Argb(kGreen));
+  EXPECT_EQ(At(148, 148), Argb(kGround)) << "the disc is round";
+  // Captions: the middle of each sector carries ink of another colour.
+  std::set<uint32_t> atCaption;
+  for (int r = 70; r < 110; ++r) atCaption.insert(polar(45, static_cast<float>(r)));
+  EXPECT_GT(atCaption.size(), 2u) << "no caption in the first sector";
+  wheel->rotationZ = 90;
+  Draw();
+  EXPECT_EQ(polar(110, 140), Argb(kRed)) << "sector 0..90 turned to 90..180";
+  EXPECT_EQ(polar(20, 140), Argb(kGreen));
+}
+
+TEST_F(Render, LabelsAlignWithinTheirNode) {
+  engine::Node* left = Label(root, {0, -100, 0}, {400, 40}, "小吃");
+  left->Get<engine::Label>()->align = engine::Align::Left;
+  engine::Node* right = Label(root, {0, 100, 0}, {400, 40}, "小吃");
+  right->Get<engine::Label>()->align = engine::Align::Right;
+  Label(root, {0, 0, 0}, {400, 40}, "小吃");
+  Draw();
+  EXPECT_GT(Ink(-200, -120, -150, -80), 20);
+  EXPECT_EQ(Ink(-20, -120, 200, -80), 0);
+  EXPECT_GT(Ink(150, 80, 200, 120), 20);
+  EXPECT_EQ(Ink(-200, 80, 20, 120), 0);
+  EXPECT_GT(Ink(-25, -20, 25, 20), 20);
+  EXPECT_EQ(Ink(-200, -20, -60, 20), 0);
+}
+
+TEST_F(Render, WrappedLabelsStayInsideTheirWidth) {
+  engine::Node* n = Label(root, {0, 0, 0}, {150, 200}, "今天的小吃摊生意兴隆，顾客络绎不绝，材料很快就卖光了。");
+  n->Get<engine::Label>()->wrap = true;
+  Draw();
+  EXPECT_GT(Ink(-75, -100, 75, 100), 200);
+  EXPECT_EQ(Ink(-270, -100, -77, 100), 0);
+  EXPECT_EQ(Ink(77, -100, 270, 100), 0);
+  n->Get<engine::Label>()->wrap = false;
+  Draw();
+  EXPECT_GT(Ink(77, -20, 270, 20), 50) << "one long line runs past the node";
+}
+
+TEST_F(Render, ColouredRunsAreDrawnInTheirColour) {
+  engine::Node* n = Label(root, {0, 0, 0}, {400, 60}, "<color=#FF0000>红红红</color><color=#0000FF>蓝蓝蓝</color>", 40);
+  (void)n;
+  Draw();
+  int red = 0, blue = 0, tagInk = 0;
+  for (int y = -30; y < 30; ++y)
+    for (int x = -200; x < 200; ++x) {
+      const uint32_t p = At(static_cast<float>(x), static_cast<float>(y));
+      const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+      if (r > 200 && g < 60 && b < 60) ++red, tagInk += x > 0;
+      if (b > 200 && r < 60 && g < 60) ++blue, tagInk += x < 0;
+    }
+  EXPECT_GT(red, 100);
+  EXPECT_GT(blue, 100);
+  EXPECT_EQ(tagInk, 0) << "red belongs left, blue right";
+}
+
+TEST_F(Render, ScaledAndRotatedLabelsFollowTheirNode) {
+  engine::Node* holder = Shape(root, {0, 0, 0}, {10, 10}, {0, 0, 0, 0}, engine::Shape::Rect);
+  Label(holder, {0, -150, 0}, {200, 40}, "小吃摊", 32);
+  holder->rotationZ = 180;  // the label now sits below the centre, upside down
+  Draw();
+  EXPECT_EQ(Ink(-100, -170, 100, -130), 0);
+  EXPECT_GT(Ink(-60, 130, 60, 170), 50);
+  holder->rotationZ = 0;
+  holder->scale = {0.5f, 0.5f, 1};  // a panel half-way through opening
+  Draw();
+  EXPECT_EQ(Ink(-100, -175, 100, -95), 0) << "nothing left where the full-size label was";
+  EXPECT_GT(Ink(-30, -85, 30, -65), 20);
+  EXPECT_EQ(Ink(-100, -90, -35, -60), 0) << "half the width as well as half the height";
+}
+
+}  // namespace
