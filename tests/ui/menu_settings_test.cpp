@@ -191,7 +191,7 @@ TEST_F(MenuTest, NewGameOnFirstLaunchStartsAtOnce) {
   // InitAttribute emptied the price map; the fresh market drawn after it recorded every offer.
   EXPECT_EQ(g.State()["currentPrice"].size(), static_cast<size_t>(g.Get("Market.showMaterialCount").get<int>()));
   g.Frame();
-  g.Advance(1, 0.5f);
+  g.Advance(1, 0.25f);
   EXPECT_EQ(menu->NewGamePanel->scale.x, 0.0f) << "no confirmation was asked";
 }
 
