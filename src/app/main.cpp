@@ -29,6 +29,8 @@ int main(int argc, char** argv) {
                "Print the time to the first frame shown in the window, then quit");
   cli.add_option("--quit-after-frames", extras.quitAfterFrames, "Close the window after this many frames");
   cli.add_option("--write-icon", iconFile, "Write the game's 256 x 256 icon as a PNG and exit");
+  cli.add_option("--capture-window", extras.captureFile,
+                 "With --quit-after-frames: write the window's last frame as a PNG");
 #endif
   CLI11_PARSE(cli, argc, argv);
   o.seedGiven = seed->count() > 0;

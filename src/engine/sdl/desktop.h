@@ -18,6 +18,8 @@ struct WindowExtras {
   bool exitAfterFirstFrame = false;
   // Frames to run before quitting (0: until the window closes); for measuring and smoke runs.
   int64_t quitAfterFrames = 0;
+  // Writes what the window shows in its last frame as a PNG (with quitAfterFrames).
+  std::string captureFile;
 };
 
 int RunWindow(engine::Engine& engine, const app::Options& options, const WindowExtras& extras = {});

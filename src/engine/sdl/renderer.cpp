@@ -40,6 +40,11 @@ void EllipsePoly(float rx, float ry, int segs, std::vector<engine::Vec2>& out) {
   }
 }
 
+bool LeftHalf(float degrees) {
+  const float a = std::fmod(std::fmod(degrees, 360.0f) + 360.0f, 360.0f);
+  return a > 90.0f && a < 270.0f;
+}
+
 float Luminance(engine::Color c) { return 0.299f * c.r + 0.587f * c.g + 0.114f * c.b; }
 
 }  // namespace
@@ -231,8 +236,8 @@ void SceneRenderer::DrawWheel(const engine::Image& img, const engine::Node& n, c
     start = s.endDegrees;
   }
 
-  // Captions run along the radius of their sector's middle, from the hub outwards, and shrink
-  // to fit narrow sectors.
+  // Captions run along the radius of their sector's middle and shrink to fit narrow sectors.
+  // On the disc's left half they read from the rim inwards, so at rest none is upside down.
   const float radius = std::min(rx, ry);
   const int fontPx = static_cast<int>(std::clamp(radius * 0.13f, 16.0f, 30.0f));
   start = img.wheelStart;
@@ -253,7 +258,7 @@ void SceneRenderer::DrawWheel(const engine::Image& img, const engine::Node& n, c
     const float k = std::min({1.0f, radius * 0.62f / tw, arc / th});
     const float t = mid * kPi / 180.0f;
     Affine tm = m * Affine::Translate(centre * std::cos(t) * rx / radius, -centre * std::sin(t) * ry / radius) *
-                Affine::Rotate(mid) * Affine{k, 0, 0, k, 0, 0};
+                Affine::Rotate(LeftHalf(mid) ? mid + 180 : mid) * Affine{k, 0, 0, k, 0, 0};
     FlushSolid();
     const engine::Vec2 p[4] = {tm.Apply(-tw / 2, -th / 2), tm.Apply(tw / 2, -th / 2), tm.Apply(tw / 2, th / 2),
                                tm.Apply(-tw / 2, th / 2)};

@@ -1,4 +1,5 @@
 // The desktop window: events in, frames out, at the display's pace.
+#include <SDL_image.h>
 #include <SDL_ttf.h>
 
 #include <chrono>
@@ -25,6 +26,20 @@ char KeyName(SDL_Keycode sym) {
   if (sym >= SDLK_KP_1 && sym <= SDLK_KP_9) return static_cast<char>('1' + (sym - SDLK_KP_1));
   if (sym == SDLK_KP_0) return '0';
   return 0;
+}
+
+// The back buffer before it is presented (afterwards its contents are undefined). SDL reads the
+// letterboxed canvas in device pixels into the top-left of a buffer the size of the whole output,
+// which is never smaller than the canvas.
+bool Capture(SDL_Renderer* renderer, const std::string& file) {
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer, &w, &h);
+  SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+  bool ok = shot && SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels, shot->pitch) == 0 &&
+            IMG_SavePNG(shot, file.c_str()) == 0;
+  if (!ok) std::cerr << "snackstall: cannot capture the window to " << file << ": " << SDL_GetError() << "\n";
+  if (shot) SDL_FreeSurface(shot);
+  return ok;
 }
 
 engine::Button* ButtonAt(engine::Engine& engine, int x, int y) {
@@ -209,8 +224,11 @@ int RunWindow(engine::Engine& engine, const app::Options& options, const WindowE
         scene.SetPixelScale(std::min(sx, sy));
         scene.SetPressed(state.pressedNode);
         scene.DrawFrame(engine.scene().root());
-        SDL_RenderPresent(renderer);
         ++frames;
+        const bool last = (extras.quitAfterFrames > 0 && frames >= extras.quitAfterFrames) ||
+                          (frames == 1 && extras.exitAfterFirstFrame);
+        if (last && !extras.captureFile.empty() && !Capture(renderer, extras.captureFile)) rc = 1;
+        SDL_RenderPresent(renderer);
         if (frames == 1 && extras.exitAfterFirstFrame) {
           const double ms =
               std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - kProcessStart).count();

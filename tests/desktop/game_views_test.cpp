@@ -1,0 +1,175 @@
+// Every screen of the game drawn as a player would see it: not blank, full of colour, and every
+// character on it a real glyph of the font (no missing-glyph boxes). Set SNACK_SHOT_DIR to keep
+// the pictures.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <set>
+
+#include "engine/sdl/markup.h"
+#include "engine/sdl/offscreen.h"
+#include "support/game_fixture.h"
+
+namespace {
+
+struct Picture {
+  std::vector<uint32_t> pixels;
+  int w = 0, h = 0;
+  uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * w + x]; }
+};
+
+class GameViews : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(off.Open("", err)) << err;
+    g.Ok("call Menu NewGame");
+    g.Advance(0.5f);
+  }
+
+  Picture Shoot(const std::string& name, testing_support::Game* game = nullptr) {
+    off.Draw((game ? *game : g).engine().scene().root());
+    if (const char* dir = std::getenv("SNACK_SHOT_DIR")) off.SavePng(std::string(dir) + "/" + name + ".png", err);
+    Picture p;
+    SDL_Surface* s = off.surface();
+    p.w = s->w;
+    p.h = s->h;
+    for (int y = 0; y < s->h; ++y)
+      for (int x = 0; x < s->w; ++x) p.pixels.push_back(off.Pixel(x, y));
+    return p;
+  }
+
+  // Colours in the view area (below the top bar, above the navigation bar).
+  static size_t DistinctColours(const Picture& p) {
+    std::set<uint32_t> c;
+    for (int y = 140; y < 850; ++y)
+      for (int x = 0; x < p.w; ++x) c.insert(p.At(x, y) | 0xFF000000u);
+    return c.size();
+  }
+  // Fraction of the view area that differs from its most common colour (its ground).
+  static double Busy(const Picture& p) {
+    std::map<uint32_t, size_t> count;
+    size_t total = 0;
+    for (int y = 140; y < 850; ++y)
+      for (int x = 0; x < p.w; ++x) ++count[p.At(x, y) | 0xFF000000u], ++total;
+    size_t top = 0;
+    for (auto& [c, n] : count) top = std::max(top, n);
+    return 1.0 - static_cast<double>(top) / total;
+  }
+  static double Differ(const Picture& a, const Picture& b) {
+    size_t d = 0, total = 0;
+    for (int y = 140; y < 850; ++y)
+      for (int x = 0; x < a.w; ++x) d += a.At(x, y) != b.At(x, y), ++total;
+    return static_cast<double>(d) / total;
+  }
+
+  // Every text drawn now, the way the renderer walks the tree (active, not scaled to zero).
+  void ForEachDrawnText(engine::Node* n, const std::function<void(const std::string&, const std::string&)>& fn) {
+    if (!n->activeSelf() || n->scale.x == 0 || n->scale.y == 0) return;
+    if (auto* l = n->Get<engine::Label>(); l && !l->text.empty() && l->color.a > 0) fn(n->Path(), l->text);
+    if (auto* img = n->Get<engine::Image>(); img && img->shape == engine::Shape::Wheel)
+      for (const auto& s : img->sectors) fn(n->Path() + " sector", s.caption);
+    for (size_t i = 0; i < n->childCount(); ++i) ForEachDrawnText(n->child(i), fn);
+  }
+  void ExpectRealGlyphs(const std::string& view) {
+    int texts = 0;
+    ForEachDrawnText(g.engine().scene().root(), [&](const std::string& path, const std::string& text) {
+      ++texts;
+      const std::string plain = desktop::PlainText(text);
+      size_t i = 0;
+      while (i < plain.size()) {
+        const char32_t cp = desktop::NextCodePoint(plain, i);
+        if (cp == U' ' || cp == U'\n' || cp == U'\t') continue;
+        EXPECT_TRUE(off.fonts().Provides(cp))
+            << view << ": " << path << " shows U+" << std::hex << static_cast<uint32_t>(cp) << " as a box in \"" << text
+            << "\"";
+      }
+    });
+    EXPECT_GT(texts, 10) << view << " shows almost no text";
+  }
+  void ExpectAScreen(const Picture& p, const std::string& view) {
+    EXPECT_GT(DistinctColours(p), 60u) << view << " looks blank";
+    EXPECT_GT(Busy(p), 0.04) << view << " is nearly all one colour";
+    ExpectRealGlyphs(view);
+  }
+
+  testing_support::Game g;
+  desktop::Offscreen off;
+  std::string err;
+};
+
+TEST_F(GameViews, EachOfTheSixViewsIsDrawnWithRealGlyphs) {
+  const char* views[] = {"Sell", "Warehouse", "Market", "Create", "Square", "Collection"};
+  std::vector<Picture> shots;
+  for (const char* v : views) {
+    g.Ok(std::string("call ModuleViewManager Enter") + v);
+    g.Advance(0.5f);
+    shots.push_back(Shoot(std::string("view_") + v));
+    ExpectAScreen(shots.back(), v);
+  }
+  for (size_t i = 0; i < shots.size(); ++i)
+    for (size_t j = i + 1; j < shots.size(); ++j)
+      EXPECT_GT(Differ(shots[i], shots[j]), 0.05) << views[i] << " and " << views[j] << " look the same";
+}
+
+TEST_F(GameViews, TheMainMenuCoversTheGameAtStart) {
+  Picture board = Shoot("board");
+  testing_support::Game fresh;
+  Picture menu = Shoot("menu", &fresh);
+  EXPECT_GT(DistinctColours(menu), 30u);
+  EXPECT_GT(Differ(menu, board), 0.2) << "the menu should hide the stall board";
+}
+
+TEST_F(GameViews, TheMealPickerOpensOverTheBoard) {
+  Picture before = Shoot("picker_before");
+  g.Ok("call Meal[1] ClickAddMeal");
+  g.Advance(0.5f);
+  ASSERT_TRUE(g.Shown("Sell.SelectMeal"));
+  Picture picker = Shoot("picker");
+  ExpectAScreen(picker, "meal picker");
+  EXPECT_GT(Differ(before, picker), 0.2);
+}
+
+TEST_F(GameViews, TheWheelTurnsWhileItSpins) {
+  g.Ok("set PlayerAttribute.day 6");
+  g.Ok("set PlayerAttribute.money 5000");
+  g.Ok("call ModuleViewManager EnterSquare");
+  g.Ok("call Square EnterTurnTable");
+  g.Advance(0.2f);
+  Picture rest = Shoot("wheel_rest");
+  ExpectAScreen(rest, "wheel");
+  g.Ok("call Turntable Play");
+  g.Advance(1.0f);
+  Picture spinning = Shoot("wheel_spin_1s");
+  g.Advance(0.5f);
+  Picture later = Shoot("wheel_spin_1_5s");
+  ExpectAScreen(spinning, "spinning wheel");
+  EXPECT_GT(Differ(rest, spinning), 0.03) << "the disc should have turned";
+  EXPECT_GT(Differ(spinning, later), 0.03) << "the disc should keep turning";
+}
+
+TEST_F(GameViews, AnEventAnnouncementIsShown) {
+  g.Ok("set Event.eventPro 100");
+  Picture before = Shoot("event_before");
+  // An event whose meal the player lacks is not announced: draw until one is.
+  for (int i = 0; i < 30 && !g.Shown("Event.EventPanel"); ++i) {
+    g.Ok("set Event.eventId 0");
+    g.Ok("call Event GetBuff");
+    g.Advance(0.5f);
+  }
+  ASSERT_TRUE(g.Shown("Event.EventPanel"));
+  Picture shown = Shoot("event");
+  ExpectAScreen(shown, "event announcement");
+  EXPECT_GT(Differ(before, shown), 0.1) << "no announcement appeared";
+}
+
+TEST_F(GameViews, FloatingTipsAreDrawnOverEverything) {
+  Picture before = Shoot("tips_before");
+  g.Ok("call Tips ShowTips \"资金不足\"");
+  g.Advance(0.6f);
+  Picture tip = Shoot("tips");
+  EXPECT_GT(Differ(before, tip), 0.003);
+  ExpectRealGlyphs("tips");
+}
+
+}  // namespace
