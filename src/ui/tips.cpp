@@ -15,24 +15,28 @@ int32_t Utf16Length(const std::string& utf8) {
 
 void Tips::ShowTips(std::string tips) {
   if (!StartPos || !TipsTemplate || !TargetPos) return;
-  auto& scene = node()->scene()->engine().scene();
+  auto& scene = engine().scene();
   engine::Node* tip = scene.Copy(TipsTemplate, StartPos);
   if (engine::Node* text = tip->child(2))
     if (auto* label = text->Get<engine::Label>()) label->text = tips;
-  const float width = static_cast<float>(60 * Utf16Length(tips));
+  const float width = static_cast<float>(int64_t{60} * Utf16Length(tips));
   for (size_t i = 0; i < 2; ++i)
     if (engine::Node* back = tip->child(i)) back->size = {width, 5};
 
   engine::Vec3 target = StartPos->InverseTransformPoint(TargetPos->WorldPosition());
   auto& tweens = engine().tweens();
   uint64_t id = tip->id();
-  tweens.Move(tip, target, 1.0f, [this, id, &tweens, &scene] {
-    engine::Node* t = scene.LiveNode(id);
-    if (!t) return;
-    tweens.Scale(t, {1, 1, 1}, 0.5f, [id, &scene] {
-      if (engine::Node* done = scene.LiveNode(id)) scene.Destroy(done);
-    });
-  }, engine::Ease::OutCubic);
+  // The copy is looked up again by id at each step: if it is gone meanwhile, its chain ends.
+  tweens.Move(
+      tip, target, 1.0f,
+      [id, &tweens, &scene] {
+        engine::Node* t = scene.LiveNode(id);
+        if (!t) return;
+        tweens.Scale(t, {1, 1, 1}, 0.5f, [id, &scene] {
+          if (engine::Node* done = scene.LiveNode(id)) scene.Destroy(done);
+        });
+      },
+      engine::Ease::OutCubic);
 }
 
 void Tips::Update(float) {

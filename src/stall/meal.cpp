@@ -1,0 +1,270 @@
+#include "stall/meal.h"
+
+#include "data/lists.h"
+#include "data/tables.h"
+#include "economy/warehouse.h"
+#include "engine/engine.h"
+#include "engine/numbers.h"
+#include "research/progress.h"
+#include "stall/sell.h"
+#include "state/player_attribute.h"
+#include "ui/tips.h"
+
+namespace {
+
+constexpr engine::Color kShortage{255, 0, 0, 255};
+constexpr engine::Color kSupplied{54, 133, 10, 255};
+
+// The words of the level-up tip for levels 1 to 3.
+const char* const kRiseText[4] = {"", "的品质提升为<color=#666600>熟练</color>",
+                                  "的品质提升为<color=#666600>佳品</color>", "的品质提升为<color=#666600>极品</color>"};
+
+void SetText(engine::Node* node, const std::string& text) {
+  if (!node) return;
+  if (auto* label = node->Get<engine::Label>()) label->text = text;
+}
+
+void SetActive(engine::Node* node, bool active) {
+  if (node && node->activeSelf() != active) node->SetActive(active);
+}
+
+}  // namespace
+
+void Meal::Singletons() {
+  if (!_playerAttribute) _playerAttribute = PlayerAttribute::getInstance();
+  if (!_loadMealData) _loadMealData = LoadMealData::getInstance();
+  if (!_loadMaterialData) _loadMaterialData = LoadMaterialData::getInstance();
+  if (!_loadBuffData) _loadBuffData = LoadBuffData::getInstance();
+}
+
+void Meal::OnCreate() {
+  time = 0;
+  stop = true;
+  buffs.clear();
+  Singletons();
+  auto& scene = engine().scene();
+  Warehouse = scene.FindWithTag("Warehouse");
+  Sell = scene.FindWithTag("Sell");
+  Tips = scene.FindWithTag("Tips");
+  RefreshData();
+  RefreshView();
+}
+
+void Meal::Update(float dt) {
+  // The unlock timer only counts once the slot is bought (it lives on the hidden overlay), so
+  // a full timer always means a finished unlock.
+  if (UnlockProgress)
+    if (auto* timer = UnlockProgress->Get<::Progress>(); timer && timer->time >= timer->createTime) isUnlocking = false;
+  RefreshState();
+  CheckCycle();
+  if (!stop && !isLock && !isEmpty) time += dt;
+  RefreshProgress();
+  // One sale per frame at most: whatever a long frame brings beyond the cycle is dropped. A
+  // slot whose meal could not be read has no cycle and must not sell in every frame.
+  if (cycle > 0 && time >= cycle) {
+    Cycle(false);
+    time = 0;
+  }
+}
+
+void Meal::Refresh() {
+  RefreshData();
+  RefreshView();
+}
+
+void Meal::RefreshData() {
+  Singletons();
+  const auto* rec = _loadMealData->Find(id);
+  if (!rec) {
+    engine().log().Error("Meal: no meal " + std::to_string(id) + " in the meal table");
+    return;
+  }
+  name = rec->name;
+  const int32_t* owned = _playerAttribute->meals.find(id);
+  if (!owned) engine().log().Error("Meal: meal " + std::to_string(id) + " is not owned");
+  level = owned ? *owned : 0;
+  const size_t at = level < 0 ? SIZE_MAX : static_cast<size_t>(level);
+  price = data::IntAt(rec->priceLevel, at);
+  cycle = data::FloatAt(rec->cycleLevel, at);
+  spend = rec->spend;
+}
+
+void Meal::RefreshView() {
+  Singletons();
+  SetText(Name, name);
+  SetText(Price, std::to_string(price) + "元");
+  std::string list;
+  for (const data::Pair& p : data::Pairs(spend)) {
+    const auto* mat = _loadMaterialData->Find(p.first);
+    list += (mat ? mat->name : std::to_string(p.first)) + "*" + std::to_string(p.second) + " ";
+  }
+  if (Material)
+    if (auto* label = Material->Get<engine::Label>()) {
+      label->text = stop ? "[食材不足] " + list : list;
+      label->color = stop ? kShortage : kSupplied;
+    }
+  SetText(LockText, "花费" + std::to_string(unLockMoney) + "元解锁");
+}
+
+void Meal::RefreshState() {
+  SetActive(Lock, isLock);
+  SetActive(Empty, isEmpty);
+  SetActive(UnLocking, isUnlocking);
+}
+
+void Meal::RefreshProgress() {
+  if (!Progress) return;
+  if (auto* img = Progress->Get<engine::Image>()) img->fillAmount = cycle > 0 ? time / cycle : 0.0f;
+}
+
+void Meal::CheckCycle() {
+  if (stop && !isLock && !isEmpty && ifEnoughMaterial()) {
+    stop = false;
+    RefreshView();
+    Cycle(true);
+  }
+}
+
+void Meal::Cycle(bool ifFirst) {
+  Singletons();
+  if (!ifFirst) {
+    _playerAttribute->AddMoney(price);
+    int32_t& count = _playerAttribute->mealsCount[id];
+    count = engine::SatAdd(count, 1);
+    CheckLevelUp();
+  }
+  if (ifEnoughMaterial()) {
+    SpendMaterial();
+    if (auto* list = Warehouse ? Warehouse->Get<::Warehouse>() : nullptr)
+      list->Refresh();
+    else
+      engine().log().Error("Meal: no stock list to redraw");
+  } else {
+    stop = true;
+    RefreshView();
+  }
+}
+
+bool Meal::ifEnoughMaterial() {
+  Singletons();
+  // Each pair is tested on its own, not against the sum of a material listed twice.
+  for (const data::Pair& p : data::Pairs(spend))
+    if (!_playerAttribute->ifEnoughMaterial(p.first, p.second)) return false;
+  return true;
+}
+
+void Meal::SpendMaterial() {
+  Singletons();
+  for (const data::Pair& p : data::Pairs(spend)) _playerAttribute->SpendMaterial(p.first, p.second);
+}
+
+void Meal::CheckLevelUp() {
+  Singletons();
+  int32_t* owned = _playerAttribute->meals.find(id);
+  if (!owned) {
+    engine().log().Error("Meal: meal " + std::to_string(id) + " is not owned");
+    return;
+  }
+  const int32_t from = *owned;
+  if (from < 0 || from > 2 || static_cast<size_t>(from) >= levelCount.size()) return;
+  const int32_t* count = _playerAttribute->mealsCount.find(id);
+  // Only the exact count raises the level: a count pushed past a threshold without meeting it
+  // never raises the meal from that level.
+  if (!count || *count != levelCount[static_cast<size_t>(from)]) return;
+  const int32_t to = from + 1;
+  *owned = to;
+  if (auto* board = Sell ? Sell->Get<::Sell>() : nullptr)
+    board->RefreshAllMealAttribute();
+  else
+    engine().log().Error("Meal: no stall board to re-evaluate the buffs");
+  if (const auto* rec = _loadMealData->Find(id))
+    _playerAttribute->cookPoint =
+        engine::SatAdd(_playerAttribute->cookPoint, data::IntAt(rec->cookPoint, static_cast<size_t>(to)));
+  ShowTip(name + kRiseText[to]);
+}
+
+void Meal::DeleteMeal() {
+  isEmpty = true;
+  if (auto* board = Sell ? Sell->Get<::Sell>() : nullptr)
+    board->RefreshAllMealAttribute();
+  else
+    engine().log().Error("Meal: no stall board to re-evaluate the buffs");
+}
+
+void Meal::ClickAddMeal() {
+  auto* board = Sell ? Sell->Get<::Sell>() : nullptr;
+  if (!board) {
+    engine().log().Error("Meal: no stall board to open the meal picker");
+    return;
+  }
+  board->currentOrder = order;
+  board->AddMeal();
+}
+
+void Meal::ClickUnlock() {
+  Singletons();
+  // Bought once only: two clicks landing before the lock overlay closes must not pay twice.
+  if (!isLock) return;
+  if (_playerAttribute->money < unLockMoney) {
+    ShowTip("资金不足");
+    return;
+  }
+  _playerAttribute->AddMoney(-static_cast<int64_t>(unLockMoney));
+  isLock = false;
+  isUnlocking = true;
+}
+
+void Meal::ShowTip(const std::string& text) {
+  if (auto* tips = Tips ? Tips->Get<::Tips>() : nullptr)
+    tips->ShowTips(text);
+  else
+    engine().log().Error("Meal: no floating tips for \"" + text + "\"");
+}
+
+void Meal::Reflect(engine::TypeBuilder<Meal>& t) {
+  t.field("id", &Meal::id)
+      .field("price", &Meal::price)
+      .field("cycle", &Meal::cycle)
+      .field("name", &Meal::name)
+      .field("spend", &Meal::spend)
+      .field("Name", &Meal::Name)
+      .field("Price", &Meal::Price)
+      .field("Material", &Meal::Material)
+      .field("time", &Meal::time)
+      .field("Progress", &Meal::Progress)
+      .field("stop", &Meal::stop)
+      .field("Warehouse", &Meal::Warehouse)
+      .field("isLock", &Meal::isLock)
+      .field("isEmpty", &Meal::isEmpty)
+      .field("isUnlocking", &Meal::isUnlocking)
+      .field("Lock", &Meal::Lock)
+      .field("Empty", &Meal::Empty)
+      .field("UnLocking", &Meal::UnLocking)
+      .field("UnlockProgress", &Meal::UnlockProgress)
+      .field("Sell", &Meal::Sell)
+      .field("unLockMoney", &Meal::unLockMoney)
+      .field("LockText", &Meal::LockText)
+      .field("order", &Meal::order)
+      .field("levelCount", &Meal::levelCount)
+      .field("buffs", &Meal::buffs)
+      .field("Tips", &Meal::Tips)
+      .field("level", &Meal::level)
+      .op("Refresh", &Meal::Refresh)
+      .op("RefreshData", &Meal::RefreshData)
+      .op("RefreshView", &Meal::RefreshView)
+      .op("RefreshState", &Meal::RefreshState)
+      .op("RefreshProgress", &Meal::RefreshProgress)
+      .op("CheckCycle", &Meal::CheckCycle)
+      .op("Cycle", &Meal::Cycle)
+      .op("ifEnoughMaterial", &Meal::ifEnoughMaterial)
+      .op("SpendMaterial", &Meal::SpendMaterial)
+      .op("CheckLevelUp", &Meal::CheckLevelUp)
+      .op("DeleteMeal", &Meal::DeleteMeal)
+      .op("ClickAddMeal", &Meal::ClickAddMeal)
+      .op("ClickUnlock", &Meal::ClickUnlock)
+      .op("ClearSelfBuff", &Meal::ClearSelfBuff)
+      .op("AnalysisSelfbuff", &Meal::AnalysisSelfbuff)
+      .op("AnalysisBuff", &Meal::AnalysisBuff)
+      .op("GetValueChangeOfAllBuff", &Meal::GetValueChangeOfAllBuff)
+      .op("RefreshAtrributeOfBuff", &Meal::RefreshAtrributeOfBuff);
+}

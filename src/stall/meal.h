@@ -1,0 +1,91 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/component.h"
+
+class PlayerAttribute;
+class LoadMealData;
+class LoadMaterialData;
+class LoadBuffData;
+
+// One of the five selling positions of the stall board. A slot sells its meal in timed
+// cycles: the materials are paid when a cycle starts, the price is earned when it ends. When
+// the warehouse cannot supply the next cycle the slot waits, marked "[食材不足] ", and starts
+// again by itself once the materials are there. Sales raise the meal's quality level at the
+// counts in `levelCount`. Price and cycle come from the meal table at the meal's level and are
+// then reshaped by the buffs the board evaluates over all slots (meal_buffs.cpp).
+class Meal : public engine::Component {
+  ENGINE_COMPONENT(Meal)
+ public:
+  int32_t id = 0;
+  int32_t price = 0;
+  float cycle = 0;
+  std::string name;
+  std::string spend;
+  engine::Node* Name = nullptr;
+  engine::Node* Price = nullptr;
+  engine::Node* Material = nullptr;
+  float time = 0;
+  engine::Node* Progress = nullptr;  // image filled by time / cycle
+
+ private:
+  PlayerAttribute* _playerAttribute = nullptr;
+  LoadMealData* _loadMealData = nullptr;
+  LoadMaterialData* _loadMaterialData = nullptr;
+  LoadBuffData* _loadBuffData = nullptr;
+
+ public:
+  bool stop = true;
+  engine::Node* Warehouse = nullptr;  // the stock list, found by tag "Warehouse"
+  bool isLock = false;
+  bool isEmpty = false;
+  bool isUnlocking = false;
+  engine::Node* Lock = nullptr;
+  engine::Node* Empty = nullptr;
+  engine::Node* UnLocking = nullptr;
+  engine::Node* UnlockProgress = nullptr;  // carries the Progress that times the unlock
+  engine::Node* Sell = nullptr;            // the stall board, found by tag "Sell"
+  int32_t unLockMoney = 0;
+  engine::Node* LockText = nullptr;
+  int32_t order = 0;
+  std::vector<int32_t> levelCount;  // sales counts that raise the level from 0, 1 and 2
+  std::vector<int32_t> buffs;       // buff ids gathered by the last evaluation
+  engine::Node* Tips = nullptr;     // the floating tips, found by tag "Tips"
+  int32_t level = 0;
+
+  void OnCreate() override;
+  void Update(float dt) override;
+
+  void Refresh();
+  void RefreshData();
+  void RefreshView();
+  void RefreshState();
+  void RefreshProgress();
+  void CheckCycle();
+  void Cycle(bool ifFirst);
+  bool ifEnoughMaterial();
+  void SpendMaterial();
+  void CheckLevelUp();
+  void DeleteMeal();
+  void ClickAddMeal();
+  void ClickUnlock();
+
+  // Buff evaluation (meal_buffs.cpp).
+  void ClearSelfBuff();
+  void AnalysisSelfbuff();
+  void AnalysisBuff(int32_t buffTarget, int32_t buffId);
+  void GetValueChangeOfAllBuff();
+  void RefreshAtrributeOfBuff(int32_t type, float value);
+
+  static void Reflect(engine::TypeBuilder<Meal>& t);
+
+ private:
+  void Singletons();
+  void ShowTip(const std::string& text);
+  // The slots of the board this slot stands on, in position order (this one included).
+  std::vector<Meal*> Slots() const;
+  // Level of this slot's meal in the owned-meal map (0 when the map lacks it).
+  int32_t OwnedLevel() const;
+};
