@@ -172,6 +172,10 @@ bool Console::Run(const std::string& cmd, const std::string& rest, Json& value, 
     if (args.empty() || args.size() > 2 || !ParseNumber(args[0], seconds) || seconds < 0 ||
         (args.size() == 2 && (!ParseNumber(args[1], dt) || dt <= 0)))
       return err = "advance: expected SECONDS [DT] with DT > 0", false;
+    // A typo such as "advance 1e9" or a DT of 1e-12 would otherwise keep the console busy for
+    // days; ten million frames is already more than a day of play at 60 frames a second.
+    constexpr double kMaxFrames = 1e7;
+    if (seconds / dt > kMaxFrames) return err = "advance: more than 10000000 frames", false;
     double done = 0;
     int64_t frames = 0;
     while (seconds - done > 1e-9) {
@@ -251,8 +255,11 @@ bool Console::Run(const std::string& cmd, const std::string& rest, Json& value, 
   }
   if (cmd == "clock") {
     Json j;
-    if (!ParseJson(rest, j, err) || !j.is_number_integer()) return err = "clock: expected whole UNIX seconds", false;
-    engine_.clock().Set(j.get<int64_t>());
+    int64_t seconds = 0;
+    std::string why;
+    if (!ParseJson(rest, j, err) || !JsonTraits<int64_t>::From(j, seconds, why))
+      return err = "clock: expected whole UNIX seconds", false;
+    engine_.clock().Set(seconds);
     return true;
   }
   if (cmd == "time") {
@@ -276,9 +283,11 @@ bool Console::Run(const std::string& cmd, const std::string& rest, Json& value, 
     Json j;
     if (!ParseJson(Trim(rest.substr(sp)), j, err)) return false;
     if (j.is_number_integer()) {
-      int64_t v = j.get<int64_t>();
-      if (v < INT32_MIN || v > INT32_MAX) return err = "prefs-set: integer out of range", false;
-      engine_.prefs().SetInt(key, static_cast<int32_t>(v));
+      // Read through the checked conversion: a huge unsigned value must not wrap into range.
+      int32_t v = 0;
+      std::string why;
+      if (!JsonTraits<int32_t>::From(j, v, why)) return err = "prefs-set: integer out of range", false;
+      engine_.prefs().SetInt(key, v);
     } else if (j.is_string()) {
       engine_.prefs().SetString(key, j.get<std::string>());
     } else {
