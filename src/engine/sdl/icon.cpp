@@ -46,6 +46,7 @@ void BuildIcon(engine::Node* root) {
   label->text = "吃";
   label->fontSize = 112;
   label->color = cream;
+  label->bold = true;
 }
 
 }  // namespace

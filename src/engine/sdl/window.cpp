@@ -123,6 +123,7 @@ bool SaveOnQuit(engine::Engine& engine) {
 }
 
 int RunWindow(engine::Engine& engine, const app::Options& options, const WindowExtras& extras) {
+  SDL_SetHint(SDL_HINT_APP_NAME, "Snack Stall");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {

@@ -1,0 +1,162 @@
+// The snackstall binary's desktop modes, run as a player or a script would: --screenshot with a
+// console script, --write-icon, a missing font, and the real window under a virtual display.
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "support/game_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Binary() {
+  if (const char* b = std::getenv("SNACK_BINARY"); b && *b) return b;
+  return (fs::read_symlink("/proc/self/exe").parent_path() / "snackstall").string();
+}
+
+struct Outcome {
+  int code = -1;
+  std::string err;
+};
+
+Outcome Exec(const std::string& args, const std::string& dir, const std::string& prefix = "") {
+  const std::string errFile = dir + "/stderr.txt";
+  const std::string cmd = "SDL_AUDIODRIVER=dummy " + prefix + "'" + Binary() + "' " + args + " >/dev/null 2>'" + errFile + "'";
+  Outcome r;
+  const int status = std::system(cmd.c_str());
+  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  std::ifstream in(errFile);
+  std::stringstream s;
+  s << in.rdbuf();
+  r.err = s.str();
+  return r;
+}
+
+// Pixels of a PNG as ARGB.
+struct Image {
+  int w = 0, h = 0;
+  std::vector<uint32_t> px;
+  uint32_t At(int x, int y) const { return px[static_cast<size_t>(y) * w + x]; }
+};
+
+bool Load(const std::string& file, Image& out) {
+  SDL_Surface* raw = IMG_Load(file.c_str());
+  if (!raw) return false;
+  SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
+  SDL_FreeSurface(raw);
+  if (!s) return false;
+  out.w = s->w;
+  out.h = s->h;
+  out.px.resize(static_cast<size_t>(s->w) * s->h);
+  for (int y = 0; y < s->h; ++y)
+    std::memcpy(&out.px[static_cast<size_t>(y) * s->w], static_cast<uint8_t*>(s->pixels) + y * s->pitch, s->w * 4u);
+  SDL_FreeSurface(s);
+  return true;
+}
+
+size_t Colours(const Image& im) {
+  std::set<uint32_t> c(im.px.begin(), im.px.end());
+  return c.size();
+}
+
+void Write(const std::string& file, const std::string& text) { std::ofstream(file) << text; }
+
+class Cli : public ::testing::Test {
+ protected:
+  std::string Path(const std::string& name) const { return tmp.path() + "/" + name; }
+  testing_support::TempDir tmp;
+};
+
+TEST_F(Cli, ScreenshotRunsTheScriptThenDraws) {
+  Write(Path("market.txt"), "# open the market\ncall Menu NewGame\n\ncall ModuleViewManager EnterMarket\n");
+  Outcome r = Exec("--screenshot '" + Path("market.png") + "' --console-script '" + Path("market.txt") +
+                   "' --frames 10 --seed 5 --data-dir '" + Path("data") + "'",
+               tmp.path());
+  ASSERT_EQ(r.code, 0) << r.err;
+  Image market;
+  ASSERT_TRUE(Load(Path("market.png"), market));
+  EXPECT_EQ(market.w, 540);
+  EXPECT_EQ(market.h, 960);
+  EXPECT_GT(Colours(market), 100u);
+
+  Outcome menu = Exec("--screenshot '" + Path("menu.png") + "' --frames 10 --seed 5 --data-dir '" + Path("data2") + "'",
+                  tmp.path());
+  ASSERT_EQ(menu.code, 0) << menu.err;
+  Image start;
+  ASSERT_TRUE(Load(Path("menu.png"), start));
+  size_t differ = 0;
+  for (size_t i = 0; i < start.px.size(); ++i) differ += start.px[i] != market.px[i];
+  EXPECT_GT(differ, start.px.size() / 5) << "the script's commands did not change the picture";
+}
+
+TEST_F(Cli, AFailingScriptLineIsReportedAndFailsTheRun) {
+  Write(Path("bad.txt"), "call Menu NewGame\ncall Nobody Nothing\n");
+  Outcome r = Exec("--screenshot '" + Path("bad.png") + "' --console-script '" + Path("bad.txt") + "' --frames 1 --data-dir '" +
+                   Path("data") + "'",
+               tmp.path());
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("bad.txt:2"), std::string::npos) << r.err;
+  EXPECT_TRUE(fs::exists(Path("bad.png"))) << "the picture is still written, to look at";
+
+  Outcome missing = Exec("--screenshot '" + Path("x.png") + "' --console-script '" + Path("none.txt") + "' --data-dir '" +
+                         Path("data") + "'",
+                     tmp.path());
+  EXPECT_EQ(missing.code, 1);
+  EXPECT_NE(missing.err.find("none.txt"), std::string::npos) << missing.err;
+}
+
+TEST_F(Cli, AFontThatCannotBeOpenedIsNamed) {
+  Outcome r = Exec("--screenshot '" + Path("f.png") + "' --font /no/such/font.ttc --data-dir '" + Path("data") + "'",
+               tmp.path());
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("/no/such/font.ttc"), std::string::npos) << r.err;
+  EXPECT_FALSE(fs::exists(Path("f.png")));
+}
+
+TEST_F(Cli, TheIconIsATransparentRoundedTile) {
+  Outcome r = Exec("--write-icon '" + Path("icon.png") + "'", tmp.path());
+  ASSERT_EQ(r.code, 0) << r.err;
+  Image icon;
+  ASSERT_TRUE(Load(Path("icon.png"), icon));
+  EXPECT_EQ(icon.w, 256);
+  EXPECT_EQ(icon.h, 256);
+  EXPECT_EQ(icon.At(2, 2) >> 24, 0u) << "corners outside the rounded tile are transparent";
+  EXPECT_EQ(icon.At(128, 240) >> 24, 255u);
+  EXPECT_EQ(icon.At(128, 252) >> 24, 0u);
+  EXPECT_GT(Colours(icon), 50u);
+}
+
+TEST_F(Cli, TheWindowShowsWhatTheScreenshotShows) {
+  // A real window on a virtual display (OpenGL on a software rasteriser there), against the
+  // software renderer's picture of the same frame: the same picture but for edge pixels.
+  ASSERT_EQ(std::system("command -v xvfb-run >/dev/null 2>&1"), 0) << "xvfb-run is needed (scripts/setup installs it)";
+  Outcome win = Exec("--quit-after-frames 20 --capture-window '" + Path("window.png") + "' --seed 3 --data-dir '" +
+                     Path("w") + "'",
+                 tmp.path(), "xvfb-run -a -s '-screen 0 1280x1200x24' ");
+  ASSERT_EQ(win.code, 0) << win.err;
+  Outcome shot = Exec("--screenshot '" + Path("soft.png") + "' --frames 20 --seed 3 --data-dir '" + Path("s") + "'",
+                  tmp.path());
+  ASSERT_EQ(shot.code, 0) << shot.err;
+  Image a, b;
+  ASSERT_TRUE(Load(Path("window.png"), a));
+  ASSERT_TRUE(Load(Path("soft.png"), b));
+  ASSERT_EQ(a.w, b.w);
+  ASSERT_EQ(a.h, b.h);
+  size_t far = 0;
+  for (size_t i = 0; i < a.px.size(); ++i) {
+    int worst = 0;
+    for (int sh : {0, 8, 16}) worst = std::max(worst, std::abs(int((a.px[i] >> sh) & 0xFF) - int((b.px[i] >> sh) & 0xFF)));
+    far += worst > 40;
+  }
+  EXPECT_LT(far, a.px.size() / 100) << "the window's picture differs from the screenshot";
+  EXPECT_GT(Colours(a), 100u);
+}
+
+}  // namespace
