@@ -211,10 +211,11 @@ Collection* BuildCollection(MainScene& m, Node** header) {
   collection->DetailSpend = style::Text(card, "Spend", "", {30, -144, 0}, {360, 36}, 22, style::kText, Align::Left);
   row("出餐", -102);
   collection->DetailCycle = style::Text(card, "Cycle", "", {30, -102, 0}, {360, 36}, 22, style::kText, Align::Left);
+  // The two long texts are boxed to about three lines, so they start beside their captions.
   row("特性", -60);
-  collection->DetailBuff = WrappedText(card, "Buff", "", {30, -8, 0}, {360, 110}, 20, style::kText, Align::Left);
-  row("历史", 64);
-  collection->DetailHistory = WrappedText(card, "History", "", {30, 146, 0}, {360, 170}, 20, style::kText, Align::Left);
+  collection->DetailBuff = WrappedText(card, "Buff", "", {30, -34, 0}, {360, 88}, 20, style::kText, Align::Left);
+  row("历史", 40);
+  collection->DetailHistory = WrappedText(card, "History", "", {30, 100, 0}, {360, 140}, 20, style::kText, Align::Left);
   Button(card, "Close", "关闭", {0, 284, 0}, {200, 60}, collection, "HideDetail", style::kHeader);
   detail->SetActive(false);
   collection->Detail = detail;

@@ -62,8 +62,9 @@ TEST(Achievements, EachIsRecordedExactlyAtItsThreshold) {
     c.reached(pa);
     g.Frame();
     EXPECT_EQ(Recorded(g, c.number), 9) << c.what << ": recorded on the frame it holds";
-    for (int other = 2; other <= 6; ++other)
+    for (int other = 2; other <= 6; ++other) {
       if (other != c.number) EXPECT_EQ(Recorded(g, other), 0) << c.what << " recorded achievement " << other;
+    }
   }
 }
 
