@@ -63,7 +63,8 @@ TEST(Achievements, EachIsRecordedExactlyAtItsThreshold) {
     g.Frame();
     EXPECT_EQ(Recorded(g, c.number), 9) << c.what << ": recorded on the frame it holds";
     for (int other = 2; other <= 6; ++other) {
-      if (other != c.number) EXPECT_EQ(Recorded(g, other), 0) << c.what << " recorded achievement " << other;
+      if (other == c.number) continue;
+      EXPECT_EQ(Recorded(g, other), 0) << c.what << " recorded achievement " << other;
     }
   }
 }
