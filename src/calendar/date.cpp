@@ -11,7 +11,7 @@ namespace calendar {
 
 const std::string& WeekdayText(int32_t day) {
   static const std::array<std::string, 7> kTexts = {"星期天", "星期一", "星期二", "星期三",
-                                                     "星期四", "星期五", "星期六"};
+                                                    "星期四", "星期五", "星期六"};
   // A negative day (only a damaged save could bring one) still names a weekday instead of
   // reading outside the table.
   const int32_t w = ((day % 7) + 7) % 7;
@@ -27,7 +27,9 @@ void SetText(engine::Node* node, const std::string& text) {
 }
 }  // namespace
 
-void Date::OnCreate() { _playerAttribute = PlayerAttribute::getInstance(); }
+void Date::OnCreate() {
+  _playerAttribute = PlayerAttribute::getInstance();
+}
 
 void Date::Update(float dt) {
   time += dt;

@@ -21,9 +21,9 @@ class Date : public engine::Component {
  public:
   float time = 0;
   float refreshTime = 0;
-  engine::Node* Full = nullptr;  // image of the day bar
-  engine::Node* Day = nullptr;   // label "第N天"
-  engine::Node* Week = nullptr;  // label with the weekday
+  engine::Node* Full = nullptr;           // image of the day bar
+  engine::Node* Day = nullptr;            // label "第N天"
+  engine::Node* Week = nullptr;           // label with the weekday
   engine::Node* Event = nullptr;          // carries the random-event component
   engine::Node* CrazyThursday = nullptr;  // carries the festival component
 

@@ -36,9 +36,13 @@ void Event::Singletons() {
   if (!_playerAttribute) _playerAttribute = PlayerAttribute::getInstance();
 }
 
-void Event::OnCreate() { Singletons(); }
+void Event::OnCreate() {
+  Singletons();
+}
 
-::Progress* Event::Bar() const { return Progress ? Progress->Get<::Progress>() : nullptr; }
+::Progress* Event::Bar() const {
+  return Progress ? Progress->Get<::Progress>() : nullptr;
+}
 
 void Event::Update(float dt) {
   if (time > 0) {
@@ -94,7 +98,9 @@ void Event::GetBuff() {
   e.scheduler().After(static_cast<float>(panelShowDuration), this, [this] { HideEventPanel(); });
 }
 
-void Event::AddBuff() { calendar::RefreshStallBuffs(engine(), Sell); }
+void Event::AddBuff() {
+  calendar::RefreshStallBuffs(engine(), Sell);
+}
 
 void Event::DeleteBuff() {
   eventId = 0;
@@ -123,7 +129,9 @@ void Event::RefreshIcon() {
   if (ev->type == 2) SetText(EventIconText, "↓");
 }
 
-void Event::HideEventPanel() { engine().tweens().Scale(EventPanel, {0, 0, 0}, kPanelSeconds); }
+void Event::HideEventPanel() {
+  engine().tweens().Scale(EventPanel, {0, 0, 0}, kPanelSeconds);
+}
 
 void Event::ShowEventDisplayPanel() {
   Singletons();
@@ -138,7 +146,9 @@ void Event::ShowEventDisplayPanel() {
   engine().tweens().Scale(EventDisplayPanel, {1, 1, 1}, kPanelSeconds);
 }
 
-void Event::HideEventDisplayPanel() { engine().tweens().Scale(EventDisplayPanel, {0, 0, 0}, kPanelSeconds); }
+void Event::HideEventDisplayPanel() {
+  engine().tweens().Scale(EventDisplayPanel, {0, 0, 0}, kPanelSeconds);
+}
 
 void Event::Reflect(engine::TypeBuilder<Event>& t) {
   t.field("eventId", &Event::eventId)

@@ -30,7 +30,9 @@ namespace {
 constexpr float kPanelSeconds = 0.3f;
 }
 
-void SleepController::OnCreate() { engine().screenSleepTimeout = -1; }
+void SleepController::OnCreate() {
+  engine().screenSleepTimeout = -1;
+}
 
 void SleepController::Update(float) {
   engine::Input& in = engine().input();
@@ -76,7 +78,9 @@ void SleepController::RealTimeScale() {
   engine().tweens().Scale(AwaySummary, {1, 1, 1}, kPanelSeconds);
 }
 
-void SleepController::HideAwaySummary() { engine().tweens().Scale(AwaySummary, {0, 0, 0}, kPanelSeconds); }
+void SleepController::HideAwaySummary() {
+  engine().tweens().Scale(AwaySummary, {0, 0, 0}, kPanelSeconds);
+}
 
 void SleepController::Reflect(engine::TypeBuilder<SleepController>& t) {
   t.field("Guaji", &SleepController::Guaji)

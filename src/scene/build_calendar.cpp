@@ -23,7 +23,9 @@ constexpr float kViewW = style::kScreenW;
 constexpr float kViewH = 730;
 constexpr float kTop = -kViewH / 2;
 
-void SetBold(Node* n) { n->Get<engine::Label>()->bold = true; }
+void SetBold(Node* n) {
+  n->Get<engine::Label>()->bold = true;
+}
 
 // A card over a shade the size of its parent view; returns the root (scaled to open).
 Node* ViewPopup(Node* parent, const std::string& name, engine::Vec2 viewSize, engine::Vec2 cardSize, Node** card) {
@@ -191,8 +193,10 @@ Turntable* BuildWheel(MainScene& m, Node* view) {
   turntable->Table = table;
   Node* hub = style::Panel(wheel, "Hub", {0, discY, 0}, {56, 56}, style::kPaper, 0);
   hub->Get<engine::Image>()->shape = engine::Shape::Circle;
-  // The pointer at the top of the disc (see WheelSectors).
-  style::Text(wheel, "Pointer", "▼", {0, discY - 212, 0}, {50, 40}, 32, style::kHeaderDark);
+  // The pointer at the top of the disc (see WheelSectors): a diamond whose lower tip touches
+  // the rim straight above the hub.
+  Node* pointer = style::Panel(wheel, "Pointer", {0, discY - 214, 0}, {30, 30}, style::kHeaderDark, 0);
+  pointer->rotationZ = 45;
 
   style::Text(wheel, "Gift5Caption", "大奖：", {-60, kTop + 540, 0}, {100, 34}, 24, style::kText, Align::Right);
   turntable->Gift5Intro =
@@ -200,8 +204,8 @@ Turntable* BuildWheel(MainScene& m, Node* view) {
   style::Text(wheel, "TimeCaption", "今日次数", {-60, kTop + 580, 0}, {120, 34}, 22, style::kMuted, Align::Right);
   turntable->Time = style::Text(wheel, "Time", "0/5", {40, kTop + 580, 0}, {80, 34}, 24, style::kText, Align::Left);
 
-  Node* spin = style::ButtonBox(wheel, "Play", "抽奖 " + std::to_string(turntable->spend) + "元",
-                                {-100, kTop + 650, 0}, {190, 64}, style::kHeader, 26);
+  Node* spin = style::ButtonBox(wheel, "Play", "抽奖 " + std::to_string(turntable->spend) + "元", {-100, kTop + 650, 0},
+                                {190, 64}, style::kHeader, 26);
   spin->Get<engine::Button>()->Bind(turntable, "Play");
   // Shown only when the day's spins are used up; the advertising side binds its click.
   Node* ad = style::ButtonBox(wheel, "ADTime", "看视频再转一次", {110, kTop + 650, 0}, {200, 64}, style::kGreen, 22);
@@ -214,11 +218,16 @@ Turntable* BuildWheel(MainScene& m, Node* view) {
   mask->SetActive(false);
   turntable->Mask = mask;
 
-  turntable->NoGiftPanle = ResultPanel(wheel, turntable, "NoGiftPanle", "很遗憾", "这次什么也没抽到，明天再来吧", 0, nullptr);
-  turntable->Gift1Panel = ResultPanel(wheel, turntable, "Gift1Panel", "恭喜", "获得了奖金<color=#666600>5000元</color>", 1, nullptr);
-  turntable->Gift2Panel = ResultPanel(wheel, turntable, "Gift2Panel", "恭喜", "获得了奖金<color=#666600>10000元</color>", 2, nullptr);
-  turntable->Gift3Panel = ResultPanel(wheel, turntable, "Gift3Panel", "恭喜", "获得了奖金<color=#666600>20000元</color>", 3, nullptr);
-  turntable->Gift4Panel = ResultPanel(wheel, turntable, "Gift4Panel", "恭喜", "获得了奖金<color=#666600>50000元</color>", 4, nullptr);
+  turntable->NoGiftPanle =
+      ResultPanel(wheel, turntable, "NoGiftPanle", "很遗憾", "这次什么也没抽到，明天再来吧", 0, nullptr);
+  turntable->Gift1Panel =
+      ResultPanel(wheel, turntable, "Gift1Panel", "恭喜", "获得了奖金<color=#666600>5000元</color>", 1, nullptr);
+  turntable->Gift2Panel =
+      ResultPanel(wheel, turntable, "Gift2Panel", "恭喜", "获得了奖金<color=#666600>10000元</color>", 2, nullptr);
+  turntable->Gift3Panel =
+      ResultPanel(wheel, turntable, "Gift3Panel", "恭喜", "获得了奖金<color=#666600>20000元</color>", 3, nullptr);
+  turntable->Gift4Panel =
+      ResultPanel(wheel, turntable, "Gift4Panel", "恭喜", "获得了奖金<color=#666600>50000元</color>", 4, nullptr);
   turntable->Gift5Panel = ResultPanel(wheel, turntable, "Gift5Panel", "大奖", "", 5, &turntable->Gift5PanelDesc);
 
   wheel->SetActive(false);
@@ -253,8 +262,8 @@ CrazyThursday* BuildFestival(MainScene& m, Node* view) {
   festival->Buff2 = FestivalBuff(panel, "Buff2", "美食节·烧烤之夜",
                                  "所有摊位出餐时间缩短20%，烤制类小吃售价提高30%，第二个摊位售价+3元。");
 
-  style::Text(panel, "Rule", "参与后本周美食节的加成作用于所有摊位，直到周五开市", {0, kTop + 400, 0}, {460, 70}, 22,
-              style::kText)
+  style::Text(panel, "Rule", "参与后，本周美食节的加成作用于你的摊位，到周五开始时结束", {0, kTop + 400, 0}, {460, 70},
+              22, style::kText)
       ->Get<engine::Label>()
       ->wrap = true;
   style::Text(panel, "Price", "参与费用：" + std::to_string(festival->spend) + "元", {0, kTop + 460, 0}, {300, 36}, 24,
@@ -269,12 +278,13 @@ CrazyThursday* BuildFestival(MainScene& m, Node* view) {
 
 // ---- the square -------------------------------------------------------------------------------
 
-void EntryCard(Node* view, const std::string& name, const std::string& caption, float y, Square* square,
-               const char* op) {
+void EntryCard(Node* view, const std::string& name, const std::string& caption, const std::string& hint, float y,
+               Square* square, const char* op) {
   Node* card = style::Panel(view, name, {0, y, 0}, {480, 150}, style::kCard, 16);
-  WrapText(card, "Caption", caption, {-70, 0, 0}, {300, 100}, 26, style::kBrown);
-  SetBold(card->child(0));
-  Node* enter = style::ButtonBox(card, "Enter", "进入", {165, 0, 0}, {120, 56}, style::kHeader, 26);
+  Node* title = style::Text(card, "Caption", caption, {-55, -22, 0}, {340, 40}, 22, style::kBrown, Align::Left);
+  SetBold(title);
+  WrapText(card, "Hint", hint, {-55, 28, 0}, {340, 56}, 20, style::kMuted)->Get<engine::Label>()->align = Align::Left;
+  Node* enter = style::ButtonBox(card, "Enter", "进入", {175, 0, 0}, {100, 56}, style::kHeader, 24);
   enter->Get<engine::Button>()->Bind(square, op);
 }
 
@@ -283,8 +293,10 @@ void BuildSquare(MainScene& m) {
   auto* square = view->Add<Square>();
   Node* band = style::Panel(view, "Title", {0, kTop + 24, 0}, {kViewW, 48}, style::kPaper, 0);
   style::Text(band, "Text", "广场", {0, 0, 0}, {kViewW, 48}, 30, style::kBrown);
-  EntryCard(view, "TurnTableEntry", "幸运转盘 (周六、周日开放)", kTop + 160, square, "EnterTurnTable");
-  EntryCard(view, "CrazyThursdayEntry", "疯狂星期四美食节 (周四开放)", kTop + 340, square, "EnterCrazyThursday");
+  EntryCard(view, "TurnTableEntry", "幸运转盘 (周六、周日开放)", "每天五次机会，赢取奖金或稀有的黑暗料理配方",
+            kTop + 160, square, "EnterTurnTable");
+  EntryCard(view, "CrazyThursdayEntry", "疯狂星期四美食节 (周四开放)", "交一次参与费，本周美食节的加成全天作用于摊位",
+            kTop + 340, square, "EnterCrazyThursday");
 
   Turntable* turntable = BuildWheel(m, view);
   CrazyThursday* festival = BuildFestival(m, view);

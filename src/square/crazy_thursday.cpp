@@ -10,7 +10,9 @@ void CrazyThursday::OnCreate() {
   _playerAttribute = PlayerAttribute::getInstance();
 }
 
-void CrazyThursday::Update(float) { Refresh(); }
+void CrazyThursday::Update(float) {
+  Refresh();
+}
 
 void CrazyThursday::ShowTip(const std::string& text) {
   if (auto* tips = Tips ? Tips->Get<::Tips>() : nullptr)
@@ -35,7 +37,9 @@ void CrazyThursday::Play() {
   ShowTip("成功参与美食节~！");
 }
 
-void CrazyThursday::Exit() { node()->SetActive(false); }
+void CrazyThursday::Exit() {
+  node()->SetActive(false);
+}
 
 void CrazyThursday::Refresh() {
   if (Buff1) Buff1->SetActive(buffID == 1);
@@ -54,7 +58,9 @@ void CrazyThursday::OverGame() {
   calendar::RefreshStallBuffs(engine(), Sell);
 }
 
-void CrazyThursday::GetTodayBuff() { buffID = engine().random().Range(1, 3); }
+void CrazyThursday::GetTodayBuff() {
+  buffID = engine().random().Range(1, 3);
+}
 
 void CrazyThursday::Reflect(engine::TypeBuilder<CrazyThursday>& t) {
   t.field("buffID", &CrazyThursday::buffID)

@@ -14,7 +14,9 @@ int32_t SectorOf(int32_t angleDegrees) {
   return 0;
 }
 
-int32_t AdjustAngle(int32_t raw) { return raw % 360 >= 352 ? raw + 10 : raw; }
+int32_t AdjustAngle(int32_t raw) {
+  return raw % 360 >= 352 ? raw + 10 : raw;
+}
 
 }  // namespace square
 
@@ -118,13 +120,20 @@ void Turntable::Award(int32_t angle) {
 
 engine::Node* Turntable::Panel(int32_t order) const {
   switch (order) {
-    case 0: return NoGiftPanle;
-    case 1: return Gift1Panel;
-    case 2: return Gift2Panel;
-    case 3: return Gift3Panel;
-    case 4: return Gift4Panel;
-    case 5: return Gift5Panel;
-    default: return nullptr;
+    case 0:
+      return NoGiftPanle;
+    case 1:
+      return Gift1Panel;
+    case 2:
+      return Gift2Panel;
+    case 3:
+      return Gift3Panel;
+    case 4:
+      return Gift4Panel;
+    case 5:
+      return Gift5Panel;
+    default:
+      return nullptr;
   }
 }
 
@@ -134,9 +143,13 @@ void Turntable::Reset(int32_t order) {
   if (engine::Node* panel = Panel(order)) engine().tweens().Scale(panel, {0, 0, 0}, kPanelSeconds);
 }
 
-void Turntable::Exit() { node()->SetActive(false); }
+void Turntable::Exit() {
+  node()->SetActive(false);
+}
 
-void Turntable::ADtime() { pa()->turnTableMaxTime += 1; }
+void Turntable::ADtime() {
+  pa()->turnTableMaxTime += 1;
+}
 
 void Turntable::RefreshTime() {
   PlayerAttribute* p = pa();
@@ -144,7 +157,9 @@ void Turntable::RefreshTime() {
   if (ADTime) ADTime->SetActive(p->currntTurnTableTime >= p->turnTableMaxTime);
 }
 
-void Turntable::RefreshGift5Intro() { SetText(Gift5Intro, GetNotOwnedDarkMeal().empty() ? "100000元" : "黑暗料理配方"); }
+void Turntable::RefreshGift5Intro() {
+  SetText(Gift5Intro, GetNotOwnedDarkMeal().empty() ? "100000元" : "黑暗料理配方");
+}
 
 std::vector<int32_t> Turntable::GetNotOwnedDarkMeal() {
   std::vector<int32_t> ids;

@@ -109,7 +109,7 @@ TEST(DayClock, WeekdayTextTable) {
   const struct {
     int day;
     const char* text;
-  } cases[] = {{1, "星期一"}, {2, "星期二"}, {3, "星期三"}, {4, "星期四"}, {5, "星期五"}, {6, "星期六"},
+  } cases[] = {{1, "星期一"}, {2, "星期二"}, {3, "星期三"},  {4, "星期四"},  {5, "星期五"}, {6, "星期六"},
                {7, "星期天"}, {0, "星期天"}, {14, "星期天"}, {12, "星期五"}, {-1, "星期六"}};
   for (const auto& c : cases) EXPECT_EQ(calendar::WeekdayText(c.day), c.text) << c.day;
 }
@@ -133,8 +133,8 @@ TEST(DayClock, DebugKeyMovesOnlyTheNumber) {
   g.Frame(1.0f / 60);
   EXPECT_EQ(g.State()["day"], 4);
   EXPECT_EQ(g.Text("Date.Week"), "星期四");
-  EXPECT_EQ(g.Get("CrazyThursday.buffID"), 0);  // no festival draw
-  EXPECT_EQ(g.State()["currntTurnTableTime"], 4);  // no renewal
+  EXPECT_EQ(g.Get("CrazyThursday.buffID"), 0);        // no festival draw
+  EXPECT_EQ(g.State()["currntTurnTableTime"], 4);     // no renewal
   EXPECT_GT(g.Get("Date.time").get<float>(), 10.0f);  // the clock keeps running
 
   // The next real day change is day 5, a Friday, and ends the festival.

@@ -23,7 +23,9 @@ TEST(EventDraw, WeightedPickWalksRowsInOrder) {
   EXPECT_EQ(calendar::PickEvent({{4, 0}}, 0), 4);
 }
 
-::Progress* Bar(Game& g) { return g.engine().scene().FindAll<Event>().at(0)->Progress->Get<::Progress>(); }
+::Progress* Bar(Game& g) {
+  return g.engine().scene().FindAll<Event>().at(0)->Progress->Get<::Progress>();
+}
 
 int ConditionLines(Game& g, const std::string& condition) {
   int n = 0;

@@ -10,7 +10,9 @@ using testing_support::Game;
 
 constexpr int64_t kLeft = 1700000000;
 
-float Scale(Game& g) { return g.Ok("time")["timeScale"].get<float>(); }
+float Scale(Game& g) {
+  return g.Ok("time")["timeScale"].get<float>();
+}
 
 void AwayFor(Game& g, int64_t seconds) {
   g.Ok("clock " + std::to_string(kLeft));
@@ -75,8 +77,8 @@ TEST(Idle, ClockSetBackEndsTheCatchUpAtOnce) {
 
 TEST(Idle, LeavingAgainDuringACatchUpEndsItAtTheFirstScheduledEnd) {
   Game g;
-  AwayFor(g, 100);          // ends after 100 s of game time
-  g.Advance(0.5f, 0.01f);   // 50 s in
+  AwayFor(g, 100);         // ends after 100 s of game time
+  g.Advance(0.5f, 0.01f);  // 50 s in
   g.Ok("clock " + std::to_string(kLeft + 1000));
   g.Ok("pause");
   g.Ok("clock " + std::to_string(kLeft + 1300));

@@ -9,7 +9,9 @@ namespace {
 using testing_support::Game;
 
 // The square's view as the navigation bar shows it (views are hidden by scaling to zero).
-void ShowSquareView(Game& g) { g.engine().scene().FindAll<Square>().at(0)->node()->scale = {1, 1, 1}; }
+void ShowSquareView(Game& g) {
+  g.engine().scene().FindAll<Square>().at(0)->node()->scale = {1, 1, 1};
+}
 
 std::string LastTip(Game& g) {
   nlohmann::json tips = g.Ok("tips");
@@ -20,8 +22,8 @@ TEST(SquareGate, EachActivityOpensOnlyOnItsDays) {
   const struct {
     int day;
     bool wheel, festival;
-  } cases[] = {{1, false, false}, {3, false, false}, {4, false, true}, {5, false, false},
-               {6, true, false},  {7, true, false},  {8, false, false}, {11, false, true}, {14, true, false}};
+  } cases[] = {{1, false, false}, {3, false, false}, {4, false, true},  {5, false, false}, {6, true, false},
+               {7, true, false},  {8, false, false}, {11, false, true}, {14, true, false}};
   for (const auto& c : cases) {
     Game g;
     ShowSquareView(g);

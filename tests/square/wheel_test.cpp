@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "engine/ui.h"
-#include "square/turntable.h"
 #include "square/square.h"
+#include "square/turntable.h"
 #include "support/game_fixture.h"
 
 namespace {
@@ -14,7 +14,9 @@ namespace {
 using testing_support::Game;
 
 // The square's view as the navigation bar shows it (views are hidden by scaling to zero).
-void ShowSquareView(Game& g) { g.engine().scene().FindAll<Square>().at(0)->node()->scale = {1, 1, 1}; }
+void ShowSquareView(Game& g) {
+  g.engine().scene().FindAll<Square>().at(0)->node()->scale = {1, 1, 1};
+}
 
 // A weekend day with the wheel open.
 void OpenWheel(Game& g) {
@@ -45,9 +47,9 @@ TEST(WheelSectors, BoundariesPayTheTablePrize) {
     int angle;
     int sector;
     int money;
-  } cases[] = {{0, 0, 0},        {108, 0, 0},       {109, 1, 5000},    {216, 1, 5000},  {217, 2, 10000},
-               {288, 2, 10000},  {289, 3, 20000},   {324, 3, 20000},   {325, 4, 50000}, {345, 4, 50000},
-               {346, 5, 100000}, {359, 5, 100000},  {3600 + 200, 1, 5000}, {-1, 5, 100000}};
+  } cases[] = {{0, 0, 0},        {108, 0, 0},      {109, 1, 5000},        {216, 1, 5000},  {217, 2, 10000},
+               {288, 2, 10000},  {289, 3, 20000},  {324, 3, 20000},       {325, 4, 50000}, {345, 4, 50000},
+               {346, 5, 100000}, {359, 5, 100000}, {3600 + 200, 1, 5000}, {-1, 5, 100000}};
   for (const auto& c : cases) {
     g.Ok("set PlayerAttribute.money 0");
     g.Ok("call Turntable Award " + std::to_string(c.angle));
@@ -236,7 +238,8 @@ TEST(WheelPrize, DarkRecipesUntilNoneIsLeftThenTheJackpot) {
   g.Ok("call Turntable Award 350");
   g.Advance(0.3f);
   EXPECT_TRUE(g.Shown("Turntable.Gift5Panel"));
-  EXPECT_EQ(g.Text("Turntable.Gift5PanelDesc"), "欧皇附体！！解锁了黑暗料理配方————<color=#666600>臭豆腐冰淇淋</color>");
+  EXPECT_EQ(g.Text("Turntable.Gift5PanelDesc"),
+            "欧皇附体！！解锁了黑暗料理配方————<color=#666600>臭豆腐冰淇淋</color>");
   EXPECT_EQ(g.State()["money"], 0);
   const nlohmann::json state = g.State();
   EXPECT_EQ(state["meals"].back(), nlohmann::json::array({31, 0}));       // owned at level 0
