@@ -216,6 +216,23 @@ TEST_F(ConsoleTest, LogShowsRecentLinesWithErrorsMarked) {
   EXPECT_EQ(log[log.size() - 1], "error: no such meal 77");
 }
 
+TEST_F(ConsoleTest, ReloadingTheSceneRebuildsItAndKeepsTheSingletons) {
+  Game g;
+  g.Ok("set PlayerAttribute.money 777");
+  g.Ok("call PlayerAttribute AddMaterial 5 3");
+  const json meals = g.Get("LoadMealData.dbDictionary");
+  engine::Node* oldPicker = NodeAt(g, g.Get("Sell.SelectMeal").get<std::string>());
+  oldPicker->name = "OldPicker";  // marks the old tree
+  g.engine().LoadScene("Main");
+  g.Frame();
+  EXPECT_EQ(g.State()["money"], 777);
+  EXPECT_EQ(g.Get("PlayerAttribute.warehouse"), json::parse("[[5,3]]"));
+  EXPECT_EQ(g.Get("LoadMealData.dbDictionary"), meals) << "tables neither reread nor duplicated";
+  EXPECT_EQ(g.Get("Sell.SelectMeal").get<std::string>().find("OldPicker"), std::string::npos)
+      << "the scene is built anew";
+  EXPECT_EQ(g.Get("Meal[4].order"), 4);
+}
+
 TEST_F(ConsoleTest, QuitAnswersAndAsksTheFrontEndToStop) {
   Game g;
   EXPECT_FALSE(g.console().quitRequested());
