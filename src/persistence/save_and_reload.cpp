@@ -63,8 +63,7 @@ bool SaveAndReload::FindParts(Parts& p, std::string& why) const {
             need(p.major, "warehouse expansion (WarehouseMajor)") & need(p.majorBar, "expansion bar") &
             need(p.create, "research screen (Create)") & need(p.createBar, "research bar") &
             need(p.market, "market (Market)") & need(p.date, "day clock (Date)") & need(p.event, "event (Event)") &
-            need(p.eventBar, "event bar") & need(EventIcon, "event icon") &
-            need(p.crazy, "festival (CrazyThursday)");
+            need(p.eventBar, "event bar") & need(EventIcon, "event icon") & need(p.crazy, "festival (CrazyThursday)");
   ok &= need(MealContent && MealContent->childCount() >= kSlots, "five stall slots");
   for (size_t i = 0; ok && i < kSlots; ++i) {
     p.slots[i] = On<::Meal>(MealContent->child(i));
@@ -276,7 +275,9 @@ SaveAndReload::ReloadResult SaveAndReload::Reload(std::string* whyOut) {
   return result(ReloadResult::Refused);
 }
 
-void SaveAndReload::ReloadData() { Reload(); }
+void SaveAndReload::ReloadData() {
+  Reload();
+}
 
 void SaveAndReload::ClearData() {
   auto& prefs = engine().prefs();

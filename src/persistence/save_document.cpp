@@ -103,7 +103,8 @@ bool Read(const nlohmann::json& j, std::array<E, N>& out, std::string& why) {
 }
 
 template <class Table>
-bool AllIn(const Table& table, const std::vector<int32_t>& ids, const char* member, const char* what, std::string& why) {
+bool AllIn(const Table& table, const std::vector<int32_t>& ids, const char* member, const char* what,
+           std::string& why) {
   for (int32_t id : ids)
     if (!table.contains(id)) return why = std::string(member) + ": " + std::to_string(id) + " is not a " + what, false;
   return true;
@@ -140,7 +141,8 @@ bool SaveAndReload::Data::Parse(const std::string& text, Data& out, std::string&
 }
 
 bool SaveAndReload::Data::Check(std::string& why) const {
-  if (warehouseId.size() != warehouseCount.size()) return why = "warehouseId and warehouseCount differ in length", false;
+  if (warehouseId.size() != warehouseCount.size())
+    return why = "warehouseId and warehouseCount differ in length", false;
   if (currentId.size() != currentPrice.size()) return why = "currentId and currentPrice differ in length", false;
   if (mealsId.size() != mealsLevel.size() || mealsId.size() != mealCount.size())
     return why = "mealsId, mealsLevel and mealCount differ in length", false;
@@ -150,8 +152,7 @@ bool SaveAndReload::Data::Check(std::string& why) const {
   const auto& meals = LoadMealData::getInstance()->dbDictionary;
   const auto& materials = LoadMaterialData::getInstance()->dbDictionary;
   if (!AllIn(materials, warehouseId, "warehouseId", "material", why) ||
-      !AllIn(materials, currentId, "currentId", "material", why) ||
-      !AllIn(meals, mealsId, "mealsId", "meal", why) ||
+      !AllIn(materials, currentId, "currentId", "material", why) || !AllIn(meals, mealsId, "mealsId", "meal", why) ||
       !AllIn(materials, {mealIdsInMarket.begin(), mealIdsInMarket.end()}, "mealIdsInMarket", "material", why))
     return false;
   // A slot always holds a meal the player owns, also while it is locked or empty.
@@ -160,7 +161,8 @@ bool SaveAndReload::Data::Check(std::string& why) const {
     for (int32_t m : mealsId) owned = owned || m == id;
     if (!owned) return why = "ids: " + std::to_string(id) + " is not an owned meal", false;
   }
-  if (mealId != 0 && !meals.contains(mealId)) return why = "mealId: " + std::to_string(mealId) + " is not a meal", false;
+  if (mealId != 0 && !meals.contains(mealId))
+    return why = "mealId: " + std::to_string(mealId) + " is not a meal", false;
   if (eventId != 0 && !LoadEventlData::getInstance()->dbDictionary.contains(eventId))
     return why = "eventId: " + std::to_string(eventId) + " is not an event", false;
   if (crazyBuffId != 0 && !LoadCrazyData::getInstance()->dbDictionary.contains(crazyBuffId))

@@ -8,10 +8,10 @@
 #include "engine/ui.h"
 #include "persistence/save_and_reload.h"
 #include "research/create.h"
-#include "square/crazy_thursday.h"
-#include "stall/sell.h"
 #include "scene/main_scene.h"
 #include "scene/style.h"
+#include "square/crazy_thursday.h"
+#include "stall/sell.h"
 #include "ui/achievement.h"
 #include "ui/collection.h"
 #include "ui/grid_layout.h"
@@ -174,8 +174,8 @@ Collection* BuildCollection(MainScene& m, Node** header) {
   style::Text(locked, "Hint", "尚未掌握", {0, 26, 0}, {220, 30}, 20, style::kBarBack);
   collection->UnlockInCollection = locked;
 
-  collection->PreviousPageArrow = Button(view, "PreviousPage", "上一页", {-130, 318, 0}, {180, 56}, collection,
-                                         "PreviousPage", style::kBrown);
+  collection->PreviousPageArrow =
+      Button(view, "PreviousPage", "上一页", {-130, 318, 0}, {180, 56}, collection, "PreviousPage", style::kBrown);
   collection->NextPageArrow =
       Button(view, "NextPage", "下一页", {130, 318, 0}, {180, 56}, collection, "NextPage", style::kBrown);
   collection->PreviousPageArrow->SetActive(false);
@@ -233,12 +233,12 @@ Achievement* BuildAchievements(MainScene& m) {
   CardTitle(card, "成就");
 
   const char* const descriptions[6] = {
-      "开张大吉：解锁全部摊位",         "匠心独运：任一小吃达到极品",     "囤货达人：仓库容量达到2000",
-      "美食大全：掌握25种小吃",          "百万销量：累计卖出100万份小吃", "千万富翁：资金达到1000万元",
+      "开张大吉：解锁全部摊位", "匠心独运：任一小吃达到极品",    "囤货达人：仓库容量达到2000",
+      "美食大全：掌握25种小吃", "百万销量：累计卖出100万份小吃", "千万富翁：资金达到1000万元",
   };
   for (int32_t i = 0; i < 6; ++i) {
-    Node* row = style::Panel(card, "Achievement" + std::to_string(i + 1), {0, -232.0f + 94.0f * static_cast<float>(i), 0},
-                             {440, 84}, style::kCard, 14);
+    Node* row = style::Panel(card, "Achievement" + std::to_string(i + 1),
+                             {0, -232.0f + 94.0f * static_cast<float>(i), 0}, {440, 84}, style::kCard, 14);
     auto* item = row->Add<AchievementItem>();
     item->id = i + 1;
     item->desc = descriptions[i];
@@ -295,10 +295,10 @@ Setting* BuildSettings(MainScene& m, Node* click) {
   auto switchRow = [&](const char* caption, float y, const char* turnOff, const char* turnOn, Node** openPic,
                        Node** closePic) {
     style::Text(card, std::string("Caption") + turnOff, caption, {-80, y, 0}, {180, 50}, 26, style::kText);
-    *openPic = Button(card, std::string(turnOff) + "Button", "开", {110, y, 0}, {120, 56}, setting, turnOff,
-                      style::kGreen);
-    *closePic = Button(card, std::string(turnOn) + "Button", "关", {110, y, 0}, {120, 56}, setting, turnOn,
-                       style::kMuted);
+    *openPic =
+        Button(card, std::string(turnOff) + "Button", "开", {110, y, 0}, {120, 56}, setting, turnOff, style::kGreen);
+    *closePic =
+        Button(card, std::string(turnOn) + "Button", "关", {110, y, 0}, {120, 56}, setting, turnOn, style::kMuted);
   };
   switchRow("背景音乐", -60, "CloseMusic", "OpenMusic", &setting->MusicOpen, &setting->MusicClose);
   switchRow("音效", 30, "CloseSoundEffect", "OpenSoundEffect", &setting->SoundEffectOpen, &setting->SoundEffectClose);
@@ -317,7 +317,8 @@ constexpr const char* kAboutText =
     "游戏每隔几秒自动存档。";
 
 Menu* BuildMenu(MainScene& m, Node** buttonColumn) {
-  Node* menuNode = style::Panel(m.menuLayer, "Menu", {0, 0, 0}, {style::kScreenW, style::kScreenH}, style::kBackground, 0);
+  Node* menuNode =
+      style::Panel(m.menuLayer, "Menu", {0, 0, 0}, {style::kScreenW, style::kScreenH}, style::kBackground, 0);
   menuNode->Add<engine::Button>();  // the menu covers the game: clicks stop here
   auto* menu = menuNode->Add<Menu>();
   menu->Canvas = m.canvas;
@@ -330,7 +331,8 @@ Menu* BuildMenu(MainScene& m, Node** buttonColumn) {
   // The buttons come before the panels, so an open panel covers them.
   Node* buttons = style::Box(menuNode, "Buttons", {0, 0, 0}, {style::kScreenW, style::kScreenH});
   Button(buttons, "NewGame", "新游戏", {0, -40, 0}, {280, 76}, menu, "EnterNewGamePanel", style::kHeader, 28);
-  Button(buttons, "ContinueGame", "继续游戏", {0, 60, 0}, {280, 76}, menu, "EnterContinueGamePanel", style::kAccent, 28);
+  Button(buttons, "ContinueGame", "继续游戏", {0, 60, 0}, {280, 76}, menu, "EnterContinueGamePanel", style::kAccent,
+         28);
   Button(buttons, "About", "关于", {0, 160, 0}, {280, 76}, menu, "EnterAboutPanel", style::kBrown, 28);
   *buttonColumn = buttons;
 

@@ -6,7 +6,9 @@
 #include "ui/labels.h"
 
 namespace ui {
-std::string AchievementKey(int32_t number) { return "Achievement" + std::to_string(number); }
+std::string AchievementKey(int32_t number) {
+  return "Achievement" + std::to_string(number);
+}
 }  // namespace ui
 
 namespace {
@@ -17,9 +19,13 @@ constexpr int64_t kSalesGoal = 1000000;
 constexpr int32_t kMoneyGoal = 10000000;
 }  // namespace
 
-void Achievement::OnCreate() { _playerAttribute = PlayerAttribute::getInstance(); }
+void Achievement::OnCreate() {
+  _playerAttribute = PlayerAttribute::getInstance();
+}
 
-void Achievement::Update(float) { CheckAchievement(); }
+void Achievement::Update(float) {
+  CheckAchievement();
+}
 
 void Achievement::CheckAchievement() {
   if (!_playerAttribute) return;
@@ -97,11 +103,14 @@ void Achievement::Reflect(engine::TypeBuilder<Achievement>& t) {
       .op("ExitAchievementPanel", &Achievement::ExitAchievementPanel);
 }
 
-void AchievementItem::Update(float) { Refresh(); }
+void AchievementItem::Update(float) {
+  Refresh();
+}
 
 void AchievementItem::Refresh() {
   const int32_t day = engine().prefs().GetInt(ui::AchievementKey(id), 0);
-  ui::SetText(State, day < 1 ? "<color=#a9a9a9>未完成</color>" : "<color=#228b22>第" + std::to_string(day) + "天</color>");
+  ui::SetText(State,
+              day < 1 ? "<color=#a9a9a9>未完成</color>" : "<color=#228b22>第" + std::to_string(day) + "天</color>");
 }
 
 void AchievementItem::Reflect(engine::TypeBuilder<AchievementItem>& t) {

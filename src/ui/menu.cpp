@@ -9,7 +9,9 @@ namespace {
 constexpr float kPanelSeconds = 0.3f;
 }
 
-void Menu::OnCreate() { Canvas = engine().scene().FindWithTag("Canvas"); }
+void Menu::OnCreate() {
+  Canvas = engine().scene().FindWithTag("Canvas");
+}
 
 void Menu::OpenPanel(engine::Node* panel) {
   if (panel) engine().tweens().Scale(panel, {1, 1, 1}, kPanelSeconds);
@@ -27,7 +29,9 @@ void Menu::EnterNewGamePanel() {
   OpenPanel(NewGamePanel);
 }
 
-void Menu::ExitNewGamePanel() { ClosePanel(NewGamePanel); }
+void Menu::ExitNewGamePanel() {
+  ClosePanel(NewGamePanel);
+}
 
 void Menu::NewGame() {
   auto* save = Canvas ? Canvas->Get<SaveAndReload>() : nullptr;
@@ -53,7 +57,9 @@ void Menu::EnterContinueGamePanel() {
   OpenPanel(ContinueGamePanel);
 }
 
-void Menu::ExitContinueGamePanel() { ClosePanel(ContinueGamePanel); }
+void Menu::ExitContinueGamePanel() {
+  ClosePanel(ContinueGamePanel);
+}
 
 void Menu::ContinueGame() {
   auto* save = Canvas ? Canvas->Get<SaveAndReload>() : nullptr;
@@ -80,9 +86,15 @@ void Menu::ContinueGame() {
   node()->scale = {0, 0, 0};
 }
 
-void Menu::EnterAboutPanel() { OpenPanel(AboutPanel); }
-void Menu::ExitAboutPanel() { ClosePanel(AboutPanel); }
-void Menu::ExitSaveNoticePanel() { ClosePanel(SaveNoticePanel); }
+void Menu::EnterAboutPanel() {
+  OpenPanel(AboutPanel);
+}
+void Menu::ExitAboutPanel() {
+  ClosePanel(AboutPanel);
+}
+void Menu::ExitSaveNoticePanel() {
+  ClosePanel(SaveNoticePanel);
+}
 
 void Menu::ShowSaveNotice(const char* text) {
   ui::SetText(SaveNoticeText, text);

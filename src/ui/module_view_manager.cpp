@@ -30,12 +30,24 @@ void ModuleViewManager::Switch(int chosen) {
   for (int i = 0; i < kViewCount; ++i) ui::Show(lit[i], i == chosen);
 }
 
-void ModuleViewManager::EnterSell() { Switch(kSell); }
-void ModuleViewManager::EnterWarehouse() { Switch(kWarehouse); }
-void ModuleViewManager::EnterMarket() { Switch(kMarket); }
-void ModuleViewManager::EnterCreate() { Switch(kCreate); }
-void ModuleViewManager::EnterSquare() { Switch(kSquare); }
-void ModuleViewManager::EnterCollection() { Switch(kCollection); }
+void ModuleViewManager::EnterSell() {
+  Switch(kSell);
+}
+void ModuleViewManager::EnterWarehouse() {
+  Switch(kWarehouse);
+}
+void ModuleViewManager::EnterMarket() {
+  Switch(kMarket);
+}
+void ModuleViewManager::EnterCreate() {
+  Switch(kCreate);
+}
+void ModuleViewManager::EnterSquare() {
+  Switch(kSquare);
+}
+void ModuleViewManager::EnterCollection() {
+  Switch(kCollection);
+}
 
 void ModuleViewManager::Reflect(engine::TypeBuilder<ModuleViewManager>& t) {
   t.field("SellView", &ModuleViewManager::SellView)

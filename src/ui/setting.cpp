@@ -10,7 +10,9 @@ constexpr const char* kSoundKey = "SoundEffect";
 constexpr float kPanelSeconds = 0.2f;
 }  // namespace
 
-void Setting::Update(float) { RefreshSetting(); }
+void Setting::Update(float) {
+  RefreshSetting();
+}
 
 void Setting::EnterSettingPanel() {
   if (SettingPanel) engine().tweens().Scale(SettingPanel, {1, 1, 1}, kPanelSeconds);
@@ -22,10 +24,18 @@ void Setting::ExitSettingPanel() {
 
 // The switches only store their value; volume and pictures follow at the next refresh, and the
 // store reaches the disk with the next save of the game.
-void Setting::CloseMusic() { engine().prefs().SetInt(kMusicKey, 0); }
-void Setting::OpenMusic() { engine().prefs().SetInt(kMusicKey, 1); }
-void Setting::CloseSoundEffect() { engine().prefs().SetInt(kSoundKey, 0); }
-void Setting::OpenSoundEffect() { engine().prefs().SetInt(kSoundKey, 1); }
+void Setting::CloseMusic() {
+  engine().prefs().SetInt(kMusicKey, 0);
+}
+void Setting::OpenMusic() {
+  engine().prefs().SetInt(kMusicKey, 1);
+}
+void Setting::CloseSoundEffect() {
+  engine().prefs().SetInt(kSoundKey, 0);
+}
+void Setting::OpenSoundEffect() {
+  engine().prefs().SetInt(kSoundKey, 1);
+}
 
 void Setting::RefreshSetting() {
   auto& prefs = engine().prefs();

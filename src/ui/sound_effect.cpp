@@ -3,7 +3,9 @@
 #include "engine/engine.h"
 #include "engine/ui.h"
 
-void SoundEffect::OnCreate() { Sound = sound.empty() ? nullptr : engine().scene().FindWithTag(sound); }
+void SoundEffect::OnCreate() {
+  Sound = sound.empty() ? nullptr : engine().scene().FindWithTag(sound);
+}
 
 void SoundEffect::OnClick() {
   // A sound given its tag after it was created, or whose object was rebuilt, looks again.
@@ -13,7 +15,9 @@ void SoundEffect::OnClick() {
   if (auto* source = Sound->Get<engine::AudioSource>()) source->Play();
 }
 
-void SoundEffect::Reflect(engine::TypeBuilder<SoundEffect>& t) { t.field("sound", &SoundEffect::sound); }
+void SoundEffect::Reflect(engine::TypeBuilder<SoundEffect>& t) {
+  t.field("sound", &SoundEffect::sound);
+}
 
 namespace ui {
 

@@ -25,7 +25,9 @@ void PlayerInformation::Reflect(engine::TypeBuilder<PlayerInformation>& t) {
   t.field("Money", &PlayerInformation::Money).field("MoneyText", &PlayerInformation::MoneyText);
 }
 
-void CookPoint::OnCreate() { _playerAttribute = PlayerAttribute::getInstance(); }
+void CookPoint::OnCreate() {
+  _playerAttribute = PlayerAttribute::getInstance();
+}
 
 void CookPoint::Update(float) {
   if (!_playerAttribute) return;

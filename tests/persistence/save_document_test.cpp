@@ -71,12 +71,41 @@ TEST_F(SaveDocument, MembersInDeclarationOrderUnderTheirNames) {
   const auto doc = nlohmann::ordered_json::parse(text);
   std::vector<std::string> names;
   for (auto it = doc.begin(); it != doc.end(); ++it) names.push_back(it.key());
-  const std::vector<std::string> expected = {
-      "day", "money", "cookPoint", "capacityMax", "currntTurnTableTime", "turnTableMaxTime", "warehouseId",
-      "warehouseCount", "mealsId", "mealsLevel", "mealCount", "currentPrice", "currentId", "isLocks", "isEmptys",
-      "isUnlockings", "unlockProgresses", "ids", "times", "stops", "progressInWarehouse", "ifUpgrading",
-      "stateInCreate", "progressInCreate", "mealId", "emptyWeight", "mealIdsInMarket", "mealPricesInMarket",
-      "progressInMarket", "progressInDate", "eventId", "progressInEvent", "duration", "crazyBuffId", "isPlaying"};
+  const std::vector<std::string> expected = {"day",
+                                             "money",
+                                             "cookPoint",
+                                             "capacityMax",
+                                             "currntTurnTableTime",
+                                             "turnTableMaxTime",
+                                             "warehouseId",
+                                             "warehouseCount",
+                                             "mealsId",
+                                             "mealsLevel",
+                                             "mealCount",
+                                             "currentPrice",
+                                             "currentId",
+                                             "isLocks",
+                                             "isEmptys",
+                                             "isUnlockings",
+                                             "unlockProgresses",
+                                             "ids",
+                                             "times",
+                                             "stops",
+                                             "progressInWarehouse",
+                                             "ifUpgrading",
+                                             "stateInCreate",
+                                             "progressInCreate",
+                                             "mealId",
+                                             "emptyWeight",
+                                             "mealIdsInMarket",
+                                             "mealPricesInMarket",
+                                             "progressInMarket",
+                                             "progressInDate",
+                                             "eventId",
+                                             "progressInEvent",
+                                             "duration",
+                                             "crazyBuffId",
+                                             "isPlaying"};
   EXPECT_EQ(names, expected);
   // Written in the indented form, and the price map values before its keys.
   EXPECT_NE(text.find("\n    \"day\": 12,"), std::string::npos) << text.substr(0, 80);
@@ -97,8 +126,8 @@ TEST_F(SaveDocument, EveryMemberSurvivesARoundTrip) {
 }
 
 TEST_F(SaveDocument, FloatsReadBackToTheSame32BitValue) {
-  const float values[] = {0.1f, 1.0f / 3.0f, 2.7f, 16777217.0f, 3.4028235e38f, 1.4e-45f, 1.17549435e-38f,
-                          123.456f, 0.0f, -0.0f, 59.999996f, 1e-7f, 4.0f / 60.0f * 3.0f};
+  const float values[] = {0.1f,     1.0f / 3.0f, 2.7f,  16777217.0f, 3.4028235e38f, 1.4e-45f,           1.17549435e-38f,
+                          123.456f, 0.0f,        -0.0f, 59.999996f,  1e-7f,         4.0f / 60.0f * 3.0f};
   for (float v : values) {
     Data d = Sample();
     d.times = {v, v, v, v, v};
@@ -112,9 +141,9 @@ TEST_F(SaveDocument, FloatsReadBackToTheSame32BitValue) {
     Data back;
     std::string why;
     ASSERT_TRUE(Data::Parse(d.ToJson(), back, why)) << v << ": " << why;
-    for (float got : {back.times[0], back.times[4], back.unlockProgresses[1], back.progressInWarehouse,
-                      back.progressInCreate, back.progressInMarket, back.progressInDate, back.progressInEvent,
-                      back.duration})
+    for (float got :
+         {back.times[0], back.times[4], back.unlockProgresses[1], back.progressInWarehouse, back.progressInCreate,
+          back.progressInMarket, back.progressInDate, back.progressInEvent, back.duration})
       EXPECT_EQ(std::bit_cast<uint32_t>(got), std::bit_cast<uint32_t>(v)) << "written " << v << ", read " << got;
   }
 }

@@ -41,7 +41,9 @@ void ClickButton(Game& g, const std::string& path) {
   EXPECT_TRUE(found->Get<engine::Button>()->Click(&err)) << err;
 }
 
-float BarTime(engine::Node* bar) { return bar->Get<Progress>()->time; }
+float BarTime(engine::Node* bar) {
+  return bar->Get<Progress>()->time;
+}
 
 // The index of the market offer selling material `id`, or -1.
 int OfferOf(Game& g, int id) {
@@ -77,8 +79,12 @@ json Snapshot(Game& g) {
   s["dateTime"] = g.Get("Date.time");
   s["dayLabel"] = g.Text("Date.Day");
   auto* event = One<Event>(g);
-  s["event"] = {event->eventId, BarTime(event->Progress), event->Progress->Get<Progress>()->createTime,
-                event->Progress->activeSelf(), event->EventIcon->scale.x, g.Text("Event.EventIconText")};
+  s["event"] = {event->eventId,
+                BarTime(event->Progress),
+                event->Progress->Get<Progress>()->createTime,
+                event->Progress->activeSelf(),
+                event->EventIcon->scale.x,
+                g.Text("Event.EventIconText")};
   s["festival"] = {g.Get("CrazyThursday.buffID"), g.Get("CrazyThursday.isPlaying")};
   return s;
 }
@@ -147,7 +153,8 @@ TEST(SaveAndReload, AFreshGameContinuesWithEveryFieldAsSaved) {
   // The price map is merged into what the fresh market recorded: every saved price is back,
   // the fresh draw may add others.
   json savedPrices = saved["state"]["currentPrice"], restoredPrices = restored["state"]["currentPrice"];
-  for (const auto& entry : savedPrices) EXPECT_NE(std::find(restoredPrices.begin(), restoredPrices.end(), entry), restoredPrices.end()) << entry;
+  for (const auto& entry : savedPrices)
+    EXPECT_NE(std::find(restoredPrices.begin(), restoredPrices.end(), entry), restoredPrices.end()) << entry;
   saved["state"].erase("currentPrice");
   restored["state"].erase("currentPrice");
   for (const auto& [key, value] : saved.items()) EXPECT_EQ(restored[key], value) << key;
@@ -213,7 +220,8 @@ TEST(SaveAndReload, RestoreMergesIntoTheMapsInsteadOfReplacingThem) {
   g.Ok("call SaveAndReload ReloadData");
   EXPECT_EQ(g.State()["warehouse"], json::parse("[[7,1],[9,2],[1,4],[5,3]]"))
       << "9 keeps its place with the saved count, 7 sits where 5 was freed, 5 comes back with its saved amount";
-  EXPECT_EQ(g.State()["meals"], json::parse("[[5,0],[15,0],[20,0],[27,2]]")) << "a meal missing from the save keeps its level";
+  EXPECT_EQ(g.State()["meals"], json::parse("[[5,0],[15,0],[20,0],[27,2]]"))
+      << "a meal missing from the save keeps its level";
   EXPECT_EQ(g.State()["mealsCount"], json::parse("[[5,0],[15,0],[20,0],[27,50]]"));
   g.Ok("call SaveAndReload SaveData");
   json doc = json::parse(g.Ok("prefs")["data"].get<std::string>());
@@ -302,12 +310,9 @@ TEST(DamagedSave, IsRefusedOnTheMenuAndLeftExactlyAsItWas) {
   unknownId["mealsId"][0] = 999;
   missing.erase("eventId");
   const std::pair<const char*, std::string> cases[] = {
-      {"not JSON", "this is no saved game"},
-      {"truncated", good.substr(0, good.size() * 2 / 3)},
-      {"wrong type", wrongType.dump(4)},
-      {"short array", shortArray.dump(4)},
-      {"unknown id", unknownId.dump(4)},
-      {"missing member", missing.dump(4)},
+      {"not JSON", "this is no saved game"}, {"truncated", good.substr(0, good.size() * 2 / 3)},
+      {"wrong type", wrongType.dump(4)},     {"short array", shortArray.dump(4)},
+      {"unknown id", unknownId.dump(4)},     {"missing member", missing.dump(4)},
   };
   for (const auto& [what, text] : cases) {
     Game g;

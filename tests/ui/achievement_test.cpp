@@ -34,8 +34,10 @@ TEST(Achievements, EachIsRecordedExactlyAtItsThreshold) {
     }
   };
   const Case cases[] = {
-      {2, "a meal at 极品", [](PlayerAttribute& pa) { pa.meals[15] = 2; }, [](PlayerAttribute& pa) { pa.meals[15] = 3; }},
-      {3, "capacity 2000", [](PlayerAttribute& pa) { pa.capacityMax = 1999; }, [](PlayerAttribute& pa) { pa.capacityMax = 2000; }},
+      {2, "a meal at 极品", [](PlayerAttribute& pa) { pa.meals[15] = 2; },
+       [](PlayerAttribute& pa) { pa.meals[15] = 3; }},
+      {3, "capacity 2000", [](PlayerAttribute& pa) { pa.capacityMax = 1999; },
+       [](PlayerAttribute& pa) { pa.capacityMax = 2000; }},
       {4, "25 meals", [&](PlayerAttribute& pa) { ownMeals(pa, 24); }, [&](PlayerAttribute& pa) { ownMeals(pa, 25); }},
       {5, "a million sales",
        [](PlayerAttribute& pa) {
@@ -43,14 +45,14 @@ TEST(Achievements, EachIsRecordedExactlyAtItsThreshold) {
          pa.mealsCount[15] = 499999;
        },
        [](PlayerAttribute& pa) { pa.mealsCount[15] = 500000; }},
-      {5, "sales past the 32-bit range",
-       [](PlayerAttribute& pa) { pa.mealsCount[5] = 999999; },
+      {5, "sales past the 32-bit range", [](PlayerAttribute& pa) { pa.mealsCount[5] = 999999; },
        [](PlayerAttribute& pa) {
          pa.mealsCount[5] = INT_MAX;
          pa.mealsCount[15] = INT_MAX;
          pa.mealsCount[20] = 2;  // a 32-bit sum would wrap round to 0
        }},
-      {6, "ten million", [](PlayerAttribute& pa) { pa.money = 9999999; }, [](PlayerAttribute& pa) { pa.money = 10000000; }},
+      {6, "ten million", [](PlayerAttribute& pa) { pa.money = 9999999; },
+       [](PlayerAttribute& pa) { pa.money = 10000000; }},
   };
   for (const Case& c : cases) {
     Game g;
@@ -107,9 +109,10 @@ TEST(Achievements, TheEarliestDayIsKeptAcrossNewGames) {
 
 TEST(Achievements, RowsShowTheDayInGreenOrNotCompletedInGrey) {
   Game g;
-  const std::pair<int, const char*> cases[] = {
-      {12, "<color=#228b22>第12天</color>"}, {1, "<color=#228b22>第1天</color>"},
-      {0, "<color=#a9a9a9>未完成</color>"},  {-3, "<color=#a9a9a9>未完成</color>"}};
+  const std::pair<int, const char*> cases[] = {{12, "<color=#228b22>第12天</color>"},
+                                               {1, "<color=#228b22>第1天</color>"},
+                                               {0, "<color=#a9a9a9>未完成</color>"},
+                                               {-3, "<color=#a9a9a9>未完成</color>"}};
   for (auto [stored, shown] : cases) {
     g.Ok("prefs-set Achievement4 " + std::to_string(stored));
     g.Frame();

@@ -185,7 +185,7 @@ TEST_F(CatalogueTest, AMealThatIsNotOwnedOpensNoDetail) {
 }
 
 TEST(SpeedWords, SevenAndTenAreMiddling) {
-  const std::pair<float, const char*> cases[] = {{0.5f, "快"}, {6.99f, "快"}, {7.0f, "中"}, {8.5f, "中"},
+  const std::pair<float, const char*> cases[] = {{0.5f, "快"},  {6.99f, "快"},  {7.0f, "中"}, {8.5f, "中"},
                                                  {10.0f, "中"}, {10.01f, "慢"}, {30.0f, "慢"}};
   for (auto [seconds, word] : cases) EXPECT_EQ(ui::SpeedWord(seconds), word) << seconds;
   EXPECT_EQ(ui::QualityWord(0), "初级");

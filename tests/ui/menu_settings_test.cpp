@@ -19,8 +19,12 @@ using testing_support::Game;
 using testing_support::GameOptions;
 using testing_support::TempDir;
 
-engine::AudioSource* MusicSource(Game& g) { return g.engine().scene().FindWithTag("Canvas")->Get<engine::AudioSource>(); }
-engine::AudioSource* ClickSource(Game& g) { return g.engine().scene().FindWithTag("Click")->Get<engine::AudioSource>(); }
+engine::AudioSource* MusicSource(Game& g) {
+  return g.engine().scene().FindWithTag("Canvas")->Get<engine::AudioSource>();
+}
+engine::AudioSource* ClickSource(Game& g) {
+  return g.engine().scene().FindWithTag("Click")->Get<engine::AudioSource>();
+}
 
 // What is on disk, read by a second store on the same file.
 bool StoredOnDisk(const std::string& dataDir, const std::string& key) {

@@ -18,8 +18,8 @@ using testing_support::Game;
 const char* const kViews[] = {"SellView", "WarehouseView", "MarketView", "CreateView", "SquareView", "CollectionView"};
 const char* const kHighlights[] = {"SellSelected",   "WarehouseSelected", "MarketSelected",
                                    "CreateSelected", "SquareSelected",    "CollectionSelected"};
-const char* const kButtons[] = {"NavBar/Sell", "NavBar/Warehouse", "NavBar/Market",
-                                "NavBar/Create", "NavBar/Square", "NavBar/Collection"};
+const char* const kButtons[] = {"NavBar/Sell",   "NavBar/Warehouse", "NavBar/Market",
+                                "NavBar/Create", "NavBar/Square",    "NavBar/Collection"};
 
 void ExpectOnlyViewShown(Game& g, int chosen, const std::string& context) {
   auto* nav = One<ModuleViewManager>(g);
@@ -28,7 +28,8 @@ void ExpectOnlyViewShown(Game& g, int chosen, const std::string& context) {
   for (int i = 0; i < 6; ++i) {
     EXPECT_EQ(views[i]->scale.x, i == chosen ? 1.0f : 0.0f) << context << ": " << kViews[i];
     EXPECT_TRUE(views[i]->activeSelf()) << context << ": views are never deactivated";
-    EXPECT_EQ(g.Shown(std::string("ModuleViewManager.") + kHighlights[i]), i == chosen) << context << ": " << kHighlights[i];
+    EXPECT_EQ(g.Shown(std::string("ModuleViewManager.") + kHighlights[i]), i == chosen)
+        << context << ": " << kHighlights[i];
   }
 }
 

@@ -16,7 +16,8 @@ inline engine::Node* FindNode(testing_support::Game& g, const std::string& suffi
   engine::Node* found = nullptr;
   g.engine().scene().ForEachNode([&](engine::Node* n) {
     const std::string path = n->Path();
-    if (!found && path.size() >= suffix.size() && path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0 &&
+    if (!found && path.size() >= suffix.size() &&
+        path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0 &&
         (path.size() == suffix.size() || path[path.size() - suffix.size() - 1] == '/'))
       found = n;
   });
