@@ -76,6 +76,25 @@ TEST_F(Render, RectanglesLandWhereTheirNodesAre) {
   EXPECT_EQ(At(120, -38), Argb(kGround));
 }
 
+TEST_F(Render, WhatNothingCoversIsClearedEveryFrame) {
+  // The clear is skipped when an opaque full-screen rectangle comes first; anything less must
+  // not leave the last frame's pixels behind.
+  engine::Node* ground = root->child(0);
+  Draw();
+  ASSERT_EQ(At(0, 0), Argb(kGround));
+  ground->size = {540, 959};
+  Draw();
+  EXPECT_EQ(At(0, 479), Argb(desktop::kLetterbox)) << "the bottom row is not covered";
+  ground->size = {540, 960};
+  ground->Get<engine::Image>()->color.a = 200;
+  Draw();
+  EXPECT_NE(At(0, 0), Argb(kGround)) << "a translucent ground is blended over the clear colour";
+  ground->SetActive(false);
+  Shape(root, {0, 0, 0}, {10, 10}, kRed, engine::Shape::Circle);
+  Draw();
+  EXPECT_EQ(At(200, 200), Argb(desktop::kLetterbox));
+}
+
 TEST_F(Render, InactiveAndZeroScaledNodesAreSkippedWithTheirChildren) {
   engine::Node* view = Shape(root, {0, 0, 0}, {200, 200}, kRed, engine::Shape::Rect);
   Shape(view, {0, 0, 0}, {50, 50}, kBlue, engine::Shape::Rect);

@@ -71,10 +71,18 @@ SceneRenderer::SceneRenderer(SDL_Renderer* renderer, FontBook& fonts, float scre
 
 void SceneRenderer::DrawFrame(engine::Node* root) {
   stats_ = {};
-  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-  SDL_SetRenderDrawColor(renderer_, clear_.r, clear_.g, clear_.b, clear_.a);
-  SDL_RenderClear(renderer_);
+  blend_ = SDL_BLENDMODE_BLEND;
+  SDL_SetRenderDrawBlendMode(renderer_, blend_);
+  // The clear waits for the first drawing: when that is an opaque rectangle over the whole
+  // output (the canvas background, offscreen), clearing first would only fill the screen twice.
+  int w = 0, h = 0, lw = 0, lh = 0;
+  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  SDL_RenderGetLogicalSize(renderer_, &lw, &lh);
+  clearPending_ = true;
+  coverW_ = lw == 0 ? static_cast<float>(w) : -1;  // with letterbox bars, always clear
+  coverH_ = static_cast<float>(h);
   if (root) DrawNode(root, Affine::Translate(screenW_ / 2, screenH_ / 2));
+  ClearIfPending();
   FlushSolid();
   text_.EndFrame();
 }
@@ -402,7 +410,17 @@ void SceneRenderer::FillRing(const std::vector<engine::Vec2>& outer, const std::
 
 void SceneRenderer::FillRect(float x, float y, float w, float h, engine::Color c) {
   if (w <= 0 || h <= 0 || c.a == 0) return;
+  if (clearPending_) {
+    clearPending_ = false;
+    if (!(c.a == 255 && x <= 0 && y <= 0 && x + w >= coverW_ && y + h >= coverH_)) {
+      clearPending_ = true;
+      ClearIfPending();
+    }
+  }
   FlushSolid();
+  // Opaque rectangles replace what is under them: no blending, which for the software renderer
+  // is the difference between a memset and a multiply per pixel over the whole screen.
+  SetBlend(c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
   const SDL_FRect r{x, y, w, h};
   SDL_RenderFillRectF(renderer_, &r);
@@ -414,7 +432,25 @@ void SceneRenderer::AddVertex(engine::Vec2 p, engine::Color c) {
   verts_.push_back({{p.x + shift, p.y + shift}, {c.r, c.g, c.b, c.a}, {0, 0}});
 }
 
+void SceneRenderer::ClearIfPending() {
+  if (!clearPending_) return;
+  clearPending_ = false;
+  SDL_SetRenderDrawColor(renderer_, clear_.r, clear_.g, clear_.b, clear_.a);
+  SDL_RenderClear(renderer_);
+}
+
+void SceneRenderer::SetBlend(SDL_BlendMode mode) {
+  if (mode == blend_) return;
+  SDL_SetRenderDrawBlendMode(renderer_, mode);
+  blend_ = mode;
+}
+
 void SceneRenderer::FlushSolid() {
+  // Every drawing call but a rectangle's goes through here first, so this is where a pending
+  // clear happens.
+  ClearIfPending();
+  if (indices_.empty()) return;
+  SetBlend(SDL_BLENDMODE_BLEND);
   if (!indices_.empty())
     SDL_RenderGeometry(renderer_, nullptr, verts_.data(), static_cast<int>(verts_.size()), indices_.data(),
                        static_cast<int>(indices_.size()));

@@ -65,6 +65,8 @@ class SceneRenderer {
   void FillRect(float x, float y, float w, float h, engine::Color c);
   void AddVertex(engine::Vec2 p, engine::Color c);
   void FlushSolid();
+  void SetBlend(SDL_BlendMode mode);
+  void ClearIfPending();
 
   SDL_Renderer* renderer_;
   FontBook& fonts_;
@@ -76,6 +78,9 @@ class SceneRenderer {
   float geometryShift_ = 0;
   uint64_t pressed_ = 0;
   engine::Color clear_ = kLetterbox;
+  SDL_BlendMode blend_ = SDL_BLENDMODE_BLEND;
+  bool clearPending_ = false;
+  float coverW_ = 0, coverH_ = 0;  // a rectangle this big makes the clear unnecessary
   Stats stats_;
   std::vector<SDL_Vertex> verts_;
   std::vector<int> indices_;
