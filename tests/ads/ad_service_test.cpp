@@ -91,6 +91,7 @@ TEST_F(AdServiceTest, AnAnswerGivenEarlyWaitsForTheNextRequest) {
   EXPECT_EQ(Status()["queuedAnswers"], 1);
   g().Ok("ads finish close");
   g().Frame();  // the close asks for a video, which takes the waiting answer
+  Service().WaitIdle();  // the service answers on its own thread; let it finish before the next frame
   g().Frame();
   EXPECT_TRUE(FlagLoaded());
   EXPECT_EQ(Status()["queuedAnswers"], 0);
