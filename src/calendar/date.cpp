@@ -21,10 +21,7 @@ const std::string& WeekdayText(int32_t day) {
 }  // namespace calendar
 
 namespace {
-void SetText(engine::Node* node, const std::string& text) {
-  if (!node) return;
-  if (auto* label = node->Get<engine::Label>()) label->text = text;
-}
+using engine::SetText;
 }  // namespace
 
 void Date::OnCreate() {

@@ -25,10 +25,7 @@ int32_t PickEvent(const std::vector<std::pair<int32_t, int32_t>>& idWeights, int
 namespace {
 constexpr float kPanelSeconds = 0.3f;
 
-void SetText(engine::Node* node, const std::string& text) {
-  if (!node) return;
-  if (auto* label = node->Get<engine::Label>()) label->text = text;
-}
+using engine::SetText;
 }  // namespace
 
 void Event::Singletons() {

@@ -49,10 +49,7 @@ std::vector<int32_t> ShownOffers(std::vector<int32_t> drawn, int32_t day, int32_
 }  // namespace economy
 
 namespace {
-void SetText(engine::Node* node, const std::string& text) {
-  if (!node) return;
-  if (auto* label = node->Get<engine::Label>()) label->text = text;
-}
+using engine::SetText;
 }  // namespace
 
 // ---- Market -----------------------------------------------------------------------------------
@@ -154,10 +151,7 @@ void Goods::Init() {
   if (!record) return;
   name = record->name;
   standardPrice = record->price;
-  SetText(Name, name);
-  SetText(Price, std::to_string(price));
-  if (Price)
-    if (auto* label = Price->Get<engine::Label>()) label->color = economy::PriceColour(price, standardPrice);
+  economy::ShowPricedMaterial(Name, Price, name, price, standardPrice);
 }
 
 void Goods::Refresh() {

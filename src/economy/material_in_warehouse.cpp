@@ -11,10 +11,7 @@
 #include "state/player_attribute.h"
 
 namespace {
-void SetText(engine::Node* node, const std::string& text) {
-  if (!node) return;
-  if (auto* label = node->Get<engine::Label>()) label->text = text;
-}
+using engine::SetText;
 }  // namespace
 
 // ---- MaterialInWarehouse ------------------------------------------------------------------------
@@ -34,10 +31,7 @@ void MaterialInWarehouse::Init() {
   if (!record) return;
   name = record->name;
   standardPrice = record->price;
-  SetText(Name, name);
-  SetText(Price, std::to_string(price));
-  if (Price)
-    if (auto* label = Price->Get<engine::Label>()) label->color = economy::PriceColour(price, standardPrice);
+  economy::ShowPricedMaterial(Name, Price, name, price, standardPrice);
 }
 
 void MaterialInWarehouse::Refresh() {

@@ -10,10 +10,7 @@
 #include "ui/tips.h"
 
 namespace {
-void SetText(engine::Node* node, const std::string& text) {
-  if (!node) return;
-  if (auto* label = node->Get<engine::Label>()) label->text = text;
-}
+using engine::SetText;
 }  // namespace
 
 void WarehouseMajor::OnCreate() {

@@ -80,13 +80,6 @@ std::string Trim(const std::string& s) {
   return s.substr(a, b - a + 1);
 }
 
-Node* LabelHolder(Node* n) {
-  if (!n) return nullptr;
-  if (n->Get<Label>()) return n;
-  for (size_t i = 0; i < n->childCount(); ++i)
-    if (Node* found = LabelHolder(n->child(i))) return found;
-  return nullptr;
-}
 }  // namespace
 
 std::string Console::Handle(const std::string& rawLine) {
@@ -236,9 +229,9 @@ bool Console::Run(const std::string& cmd, const std::string& rest, Json& value, 
       value = node->IsDrawn();
       return true;
     }
-    Node* holder = LabelHolder(node);
-    if (!holder) return err = f->name + " has no text label", false;
-    value = holder->Get<Label>()->text;
+    Label* label = LabelOf(node);
+    if (!label) return err = f->name + " has no text label", false;
+    value = label->text;
     return true;
   }
   if (cmd == "key") {

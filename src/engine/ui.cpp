@@ -26,6 +26,18 @@ bool Button::Click(std::string* err) {
   return true;
 }
 
+Label* LabelOf(Node* node) {
+  if (!node) return nullptr;
+  if (auto* label = node->Get<Label>()) return label;
+  for (size_t i = 0; i < node->childCount(); ++i)
+    if (auto* label = LabelOf(node->child(i))) return label;
+  return nullptr;
+}
+
+void SetText(Node* node, const std::string& text) {
+  if (auto* label = LabelOf(node)) label->text = text;
+}
+
 void AudioSource::Play() {
   ++playCount;
   engine().audio().Play(*this);

@@ -98,6 +98,12 @@ class AudioSource : public Component {
   }
 };
 
+// The label that shows a scene object's text: on the object itself, else the first one found
+// depth first below it (a button's caption sits on its child). Null when there is none.
+Label* LabelOf(Node* node);
+// Writes `text` into that label; a missing object or label changes nothing.
+void SetText(Node* node, const std::string& text);
+
 // Where sound goes. The silent backend plays nothing; the desktop sets a real one.
 class AudioBackend {
  public:

@@ -37,10 +37,7 @@ int32_t PickMeal(const std::vector<Candidate>& candidates, int64_t r) {
 namespace {
 constexpr float kPanelSeconds = 0.3f;
 
-void SetText(engine::Node* node, const std::string& text) {
-  if (!node) return;
-  if (auto* label = node->Get<engine::Label>()) label->text = text;
-}
+using engine::SetText;
 
 int64_t TotalWeight(const std::vector<research::Candidate>& candidates) {
   int64_t sum = 0;

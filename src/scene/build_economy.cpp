@@ -6,39 +6,9 @@
 #include "research/progress.h"
 #include "scene/main_scene.h"
 #include "scene/style.h"
+#include "ui/grid_layout.h"
 
 namespace scene {
-
-// Lays the children of its node out in a grid of fixed cells, row by row from the top, so a
-// list of copies stands in order however often it is rebuilt or shrinks.
-class EconomyGrid : public engine::Component {
-  ENGINE_COMPONENT(EconomyGrid)
- public:
-  int32_t columns = 1;
-  float cellWidth = 0;
-  float cellHeight = 0;
-
-  void OnStart() override { Arrange(); }
-  void Update(float) override { Arrange(); }
-  void Arrange() {
-    engine::Node* n = node();
-    const int32_t cols = columns > 0 ? columns : 1;
-    for (size_t i = 0; i < n->childCount(); ++i) {
-      const auto col = static_cast<float>(static_cast<int32_t>(i) % cols);
-      const auto row = static_cast<float>(static_cast<int32_t>(i) / cols);
-      const float x = (col - static_cast<float>(cols - 1) / 2) * cellWidth;
-      const float y = -n->size.y / 2 + cellHeight / 2 + row * cellHeight;
-      n->child(i)->position = {x, y, 0};
-    }
-  }
-
-  static void Reflect(engine::TypeBuilder<EconomyGrid>& t) {
-    t.field("columns", &EconomyGrid::columns)
-        .field("cellWidth", &EconomyGrid::cellWidth)
-        .field("cellHeight", &EconomyGrid::cellHeight)
-        .op("Arrange", &EconomyGrid::Arrange);
-  }
-};
 
 namespace {
 
@@ -58,7 +28,7 @@ engine::Node* Title(Node* view, const std::string& text) {
 Node* Grid(Node* parent, const std::string& name, engine::Vec3 pos, engine::Vec2 size, int32_t columns, float cellW,
            float cellH) {
   Node* content = style::Box(parent, name, pos, size);
-  auto* grid = content->Add<EconomyGrid>();
+  auto* grid = content->Add<ui::GridLayout>();
   grid->columns = columns;
   grid->cellWidth = cellW;
   grid->cellHeight = cellH;

@@ -37,10 +37,7 @@ constexpr float kViewTop = -kViewH / 2;
 template <class T>
 Node* Button(Node* parent, const std::string& name, const std::string& caption, Vec3 pos, Vec2 size, T* target,
              const char* op, engine::Color color = style::kAccent, int fontSize = 24) {
-  Node* b = style::ButtonBox(parent, name, caption, pos, size, color, fontSize);
-  b->Get<engine::Button>()->Bind(target, op);
-  ui::AddClickSound(b);
-  return b;
+  return style::BoundButton(parent, name, caption, pos, size, target, op, color, fontSize);
 }
 
 // A modal panel that opens by scale: closed (scale zero) at start.

@@ -37,10 +37,7 @@ constexpr engine::Color kLockCover{120, 104, 92, 255};  // opaque: the empty cov
 template <class T>
 Node* Button(Node* parent, const std::string& name, const std::string& caption, Vec3 pos, Vec2 size, T* target,
              const char* op, engine::Color color = style::kAccent, int fontSize = 22) {
-  Node* b = style::ButtonBox(parent, name, caption, pos, size, color, fontSize);
-  b->Get<engine::Button>()->Bind(target, op);
-  ui::AddClickSound(b);
-  return b;
+  return style::BoundButton(parent, name, caption, pos, size, target, op, color, fontSize);
 }
 
 // A full-card cover; its own (unbound) button keeps clicks from reaching the card beneath.

@@ -1,5 +1,7 @@
 #include "scene/style.h"
 
+#include "ui/sound_effect.h"
+
 namespace style {
 
 Node* Box(Node* parent, const std::string& name, Vec3 pos, engine::Vec2 size) {
@@ -33,6 +35,7 @@ Node* ButtonBox(Node* parent, const std::string& name, const std::string& captio
                 Color color, int fontSize, Color textColor) {
   Node* n = Panel(parent, name, pos, size, color, size.y * 0.3f);
   n->Add<engine::Button>();
+  ui::AddClickSound(n);  // every button of the game clicks
   Text(n, "Text", caption, {0, 0, 0}, size, fontSize, textColor);
   return n;
 }

@@ -42,9 +42,20 @@ Node* Panel(Node* parent, const std::string& name, Vec3 pos, engine::Vec2 size, 
 // A text label; returns the node carrying the Label.
 Node* Text(Node* parent, const std::string& name, const std::string& text, Vec3 pos, engine::Vec2 size,
            int fontSize = 24, Color color = kText, engine::Align align = engine::Align::Center);
-// A rounded button with a caption (a child "Text" carries the Label); returns the button node.
+// A rounded button with a caption (a child "Text" carries the Label) and the click sound;
+// returns the button node.
 Node* ButtonBox(Node* parent, const std::string& name, const std::string& caption, Vec3 pos, engine::Vec2 size,
                 Color color = kAccent, int fontSize = 24, Color textColor = kWhite);
+// A ButtonBox whose click runs operation `op` of `target` (with `args`).
+template <class T>
+Node* BoundButton(Node* parent, const std::string& name, const std::string& caption, Vec3 pos, engine::Vec2 size,
+                  T* target, const char* op, Color color = kAccent, int fontSize = 24,
+                  engine::Json args = engine::Json::array()) {
+  Node* b = ButtonBox(parent, name, caption, pos, size, color, fontSize);
+  b->Get<engine::Button>()->Bind(target, op, std::move(args));
+  return b;
+}
+
 // A horizontal progress bar: a background and a child "Fill" image whose fill fraction shows
 // the progress. Returns the bar node; the fill node is its child 0.
 Node* Bar(Node* parent, const std::string& name, Vec3 pos, engine::Vec2 size, Color fill = kBarFill,

@@ -25,10 +25,7 @@ constexpr float kSpinSeconds = 5;
 constexpr float kRestSeconds = 1;
 constexpr float kPanelSeconds = 0.2f;
 
-void SetText(engine::Node* node, const std::string& text) {
-  if (!node) return;
-  if (auto* label = node->Get<engine::Label>()) label->text = text;
-}
+using engine::SetText;
 }  // namespace
 
 PlayerAttribute* Turntable::pa() {

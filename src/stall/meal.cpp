@@ -19,10 +19,7 @@ constexpr engine::Color kSupplied{54, 133, 10, 255};
 const char* const kRiseText[4] = {"", "的品质提升为<color=#666600>熟练</color>",
                                   "的品质提升为<color=#666600>佳品</color>", "的品质提升为<color=#666600>极品</color>"};
 
-void SetText(engine::Node* node, const std::string& text) {
-  if (!node) return;
-  if (auto* label = node->Get<engine::Label>()) label->text = text;
-}
+using engine::SetText;
 
 void SetActive(engine::Node* node, bool active) {
   if (node && node->activeSelf() != active) node->SetActive(active);

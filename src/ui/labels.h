@@ -8,11 +8,8 @@
 
 namespace ui {
 
-// The label on `node`, else the first label found depth first below it; null when none.
-engine::Label* LabelOf(engine::Node* node);
-
-// Writes `text` into the label of `node`; a missing object or label changes nothing.
-void SetText(engine::Node* node, const std::string& text);
+using engine::LabelOf;
+using engine::SetText;
 
 // SetActive that tolerates a missing object.
 void Show(engine::Node* node, bool shown);
