@@ -322,8 +322,8 @@ Menu* BuildMenu(MainScene& m, Node** buttonColumn) {
   menu->Market = m.market ? m.market->node() : m.marketView;
 
   style::Panel(menuNode, "Band", {0, -250, 0}, {style::kScreenW, 190}, style::kHeader, 0);
-  style::Text(menuNode, "Title", "小吃摊", {0, -270, 0}, {400, 70}, 32, style::kWhite);
-  style::Text(menuNode, "Subtitle", "经营你的街头美食小摊", {0, -210, 0}, {400, 40}, 22, style::kPaper);
+  style::Text(menuNode, "Title", "小吃摊", {0, -280, 0}, {420, 96}, 72, style::kWhite);
+  style::Text(menuNode, "Subtitle", "经营你的街头美食小摊", {0, -200, 0}, {420, 40}, 26, style::kPaper);
 
   // The buttons come before the panels, so an open panel covers them.
   Node* buttons = style::Box(menuNode, "Buttons", {0, 0, 0}, {style::kScreenW, style::kScreenH});
