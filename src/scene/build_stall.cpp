@@ -192,10 +192,11 @@ void BuildStall(MainScene& m) {
 
   Node* title = style::Panel(board, "Title", {0, kTop + kTitleH / 2, 0}, {kViewW, kTitleH}, style::kPaper, 0);
   style::Text(title, "Text", "我的小吃摊", {0, 0, 0}, {kViewW, kTitleH}, 30, style::kBrown);
-  sell->Add = style::Panel(title, "Add", {225, 0, 0}, {64, 34}, style::kGreen, 12);
-  style::Text(sell->Add, "Text", "可加", {0, 0, 0}, {64, 34}, 20, style::kWhite);
-  sell->Full = style::Panel(title, "Full", {225, 0, 0}, {64, 34}, style::kHeader, 12);
-  style::Text(sell->Full, "Text", "满座", {0, 0, 0}, {64, 34}, 20, style::kWhite);
+  // The markers tell whether the board has all its stall positions, not whether they sell.
+  sell->Add = style::Panel(title, "Add", {215, 0, 0}, {84, 34}, style::kGreen, 12);
+  style::Text(sell->Add, "Text", "可扩摊", {0, 0, 0}, {84, 34}, 20, style::kWhite);
+  sell->Full = style::Panel(title, "Full", {215, 0, 0}, {84, 34}, style::kHeader, 12);
+  style::Text(sell->Full, "Text", "五连摊", {0, 0, 0}, {84, 34}, 20, style::kWhite);
 
   m.stockList = BuildStockStrip(m, board);
 
