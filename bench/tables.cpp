@@ -26,8 +26,7 @@ void BM_LoadShippedTables(benchmark::State& state) {
     LoadEventlData events;
     LoadCrazyData festivals;
     bool ok = meals.LoadDb(meal, log, error) && materials.LoadDb(material, log, error) &&
-              buffs.LoadDb(buff, log, error) && events.LoadDb(event, log, error) &&
-              festivals.LoadDb(crazy, log, error);
+              buffs.LoadDb(buff, log, error) && events.LoadDb(event, log, error) && festivals.LoadDb(crazy, log, error);
     if (!ok) {
       state.SkipWithError(error.Describe().c_str());
       return;

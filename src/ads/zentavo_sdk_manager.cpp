@@ -50,9 +50,13 @@ void ZentavoSdkManager::ResetLoadFlags() {
 
 // ---- the manager ----------------------------------------------------------------------------
 
-void ZentavoSdkManager::OnCreate() { LoadNormalRewardAdV(); }
+void ZentavoSdkManager::OnCreate() {
+  LoadNormalRewardAdV();
+}
 
-void ZentavoSdkManager::Update(float) { _frameQueue->Drain(); }
+void ZentavoSdkManager::Update(float) {
+  _frameQueue->Drain();
+}
 
 std::shared_ptr<MediationService> ZentavoSdkManager::Service() {
   if (auto s = _service.lock()) return s;
@@ -86,7 +90,9 @@ void ZentavoSdkManager::ToastVia(engine::Engine& engine, const std::string& text
     engine.log().Info("toast: " + text);
 }
 
-void ZentavoSdkManager::LoadNormalRewardAdV() { LoadRewardAd(kRewardVideoUnit, false); }
+void ZentavoSdkManager::LoadNormalRewardAdV() {
+  LoadRewardAd(kRewardVideoUnit, false);
+}
 
 void ZentavoSdkManager::LoadNormalRewardAdVDelay(int32_t time) {
   engine().scheduler().After(static_cast<float>(time), this, [this] { LoadNormalRewardAdV(); });
@@ -116,7 +122,8 @@ void ZentavoSdkManager::ShowRewardAd(int32_t modeTemp) {
     return;
   }
   mode = modeTemp;
-  std::map<std::string, int32_t> extraInfo{{MediationService::kSceneTypeKey, MediationService::kSceneTypeGameEndReward}};
+  std::map<std::string, int32_t> extraInfo{
+      {MediationService::kSceneTypeKey, MediationService::kSceneTypeGameEndReward}};
   service->ShowRewardVideo(std::make_shared<RewardAdInteractionListener>(engine(), _frameQueue), extraInfo);
   rewardVideoAdLoadSuccess = false;
 }
@@ -217,7 +224,9 @@ void ZentavoSdkManager::RewardAdInteractionListener::Queue(std::function<void(Re
     queue->Post([self = shared_from_this(), handler = std::move(handler)] { handler(*self); });
 }
 
-void ZentavoSdkManager::RewardAdInteractionListener::Debug(const std::string& line) { engine_.log().Info(line); }
+void ZentavoSdkManager::RewardAdInteractionListener::Debug(const std::string& line) {
+  engine_.log().Info(line);
+}
 
 void ZentavoSdkManager::RewardAdInteractionListener::OnAdShow() {
   Queue([](RewardAdInteractionListener& l) { l.AdShown(); });
@@ -306,7 +315,8 @@ void ZentavoSdkManager::RewardAdInteractionListener::OnSkippedVideo() {
 }
 
 void ZentavoSdkManager::RewardAdInteractionListener::OnWaterfallFillFail(std::string fillFailMessageInfo) {
-  Queue([fillFailMessageInfo](RewardAdInteractionListener& l) { l.Debug("OnWaterfallFillFail " + fillFailMessageInfo); });
+  Queue(
+      [fillFailMessageInfo](RewardAdInteractionListener& l) { l.Debug("OnWaterfallFillFail " + fillFailMessageInfo); });
 }
 
 void ZentavoSdkManager::RewardAdInteractionListener::OnAdShowFailed(int32_t errcode, std::string errorMsg) {

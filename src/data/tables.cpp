@@ -6,7 +6,8 @@
 
 namespace lib {
 
-std::optional<CsvReadWrite::Lines> CsvReadWrite::LoadTextFile(const std::optional<std::string>& textFile, engine::Log& log) {
+std::optional<CsvReadWrite::Lines> CsvReadWrite::LoadTextFile(const std::optional<std::string>& textFile,
+                                                              engine::Log& log) {
   if (!textFile) {
     log.Info("File does not exist.");
     return std::nullopt;
@@ -41,7 +42,8 @@ std::string DataError::Describe() const {
 }
 
 template <class R>
-bool FillTable(RecordTable<R>& table, const lib::CsvReadWrite::Lines& lines, const std::string& file, DataError& error) {
+bool FillTable(RecordTable<R>& table, const lib::CsvReadWrite::Lines& lines, const std::string& file,
+               DataError& error) {
   if (lines.empty()) return true;
   const auto& header = lines[0];
   const engine::TypeInfo& type = engine::TypeOf<R>();
@@ -80,7 +82,8 @@ bool FillTable(RecordTable<R>& table, const lib::CsvReadWrite::Lines& lines, con
 
 namespace {
 template <class Table>
-bool LoadInto(Table& t, const std::optional<std::string>& csv, engine::Log& log, data::DataError& error, const char* file) {
+bool LoadInto(Table& t, const std::optional<std::string>& csv, engine::Log& log, data::DataError& error,
+              const char* file) {
   auto lines = lib::CsvReadWrite::LoadTextFile(csv, log);
   if (!lines) return true;  // missing resource: the table stays empty
   return data::FillTable(t.dbDictionary, *lines, file, error);
@@ -143,16 +146,18 @@ void LoadCrazyData::CrazyData::Reflect(engine::TypeBuilder<CrazyData>& t) {
 
 // ---- table singletons -----------------------------------------------------------------------
 
-#define SNACK_TABLE(Class, Instance, File)                                                              \
-  Class* Class::Instance = nullptr;                                                                      \
-  Class* Class::getInstance() {                                                                          \
-    if (!Instance) Instance = new Class();                                                               \
-    return Instance;                                                                                     \
-  }                                                                                                      \
+#define SNACK_TABLE(Class, Instance, File)                                                                  \
+  Class* Class::Instance = nullptr;                                                                         \
+  Class* Class::getInstance() {                                                                             \
+    if (!Instance) Instance = new Class();                                                                  \
+    return Instance;                                                                                        \
+  }                                                                                                         \
   bool Class::LoadDb(const std::optional<std::string>& csvFile, engine::Log& log, data::DataError& error) { \
-    return LoadInto(*this, csvFile, log, error, File);                                                   \
-  }                                                                                                      \
-  void Class::Reflect(engine::TypeBuilder<Class>& t) { t.field("dbDictionary", &Class::dbDictionary); }
+    return LoadInto(*this, csvFile, log, error, File);                                                      \
+  }                                                                                                         \
+  void Class::Reflect(engine::TypeBuilder<Class>& t) {                                                      \
+    t.field("dbDictionary", &Class::dbDictionary);                                                          \
+  }
 
 SNACK_TABLE(LoadMealData, _lmd, "Data/Meal.csv")
 SNACK_TABLE(LoadMaterialData, _lmad, "Data/Material.csv")
@@ -161,11 +166,21 @@ SNACK_TABLE(LoadEventlData, _led, "Data/Event.csv")
 SNACK_TABLE(LoadCrazyData, _lcd, "Data/Crazy.csv")
 #undef SNACK_TABLE
 
-const LoadMealData::MealData* LoadMealData::Find(int32_t id) const { return FindIn(*this, id, "meal"); }
-const LoadMaterialData::MaterialData* LoadMaterialData::Find(int32_t id) const { return FindIn(*this, id, "material"); }
-const LoadBuffData::BuffData* LoadBuffData::Find(int32_t id) const { return FindIn(*this, id, "buff"); }
-const LoadEventlData::EventData* LoadEventlData::Find(int32_t id) const { return FindIn(*this, id, "event"); }
-const LoadCrazyData::CrazyData* LoadCrazyData::Find(int32_t id) const { return FindIn(*this, id, "festival"); }
+const LoadMealData::MealData* LoadMealData::Find(int32_t id) const {
+  return FindIn(*this, id, "meal");
+}
+const LoadMaterialData::MaterialData* LoadMaterialData::Find(int32_t id) const {
+  return FindIn(*this, id, "material");
+}
+const LoadBuffData::BuffData* LoadBuffData::Find(int32_t id) const {
+  return FindIn(*this, id, "buff");
+}
+const LoadEventlData::EventData* LoadEventlData::Find(int32_t id) const {
+  return FindIn(*this, id, "event");
+}
+const LoadCrazyData::CrazyData* LoadCrazyData::Find(int32_t id) const {
+  return FindIn(*this, id, "festival");
+}
 
 // ---- the loader component -------------------------------------------------------------------
 
@@ -183,7 +198,9 @@ LoadData::LoadData()
       LoadEventlData(::LoadEventlData::getInstance()),
       LoadCrazyData(::LoadCrazyData::getInstance()) {}
 
-const std::vector<data::DataError>& LoadData::errors() { return LoadErrors(); }
+const std::vector<data::DataError>& LoadData::errors() {
+  return LoadErrors();
+}
 
 void LoadData::OnCreate() {
   auto& res = engine().resources();
@@ -208,4 +225,6 @@ void LoadData::OnCreate() {
   load(LoadCrazyData, crazyFile);
 }
 
-void LoadData::Reflect(engine::TypeBuilder<LoadData>& t) { (void)t; }
+void LoadData::Reflect(engine::TypeBuilder<LoadData>& t) {
+  (void)t;
+}

@@ -32,7 +32,8 @@ std::vector<int32_t> ShownOffers(std::vector<int32_t> drawn, int32_t day, int32_
 
   // Dropping the first-drawn entries is the rule; on the early days a starter material the draw
   // brought is passed over, as long as enough ordinary entries are there to drop instead.
-  const size_t ordinary = static_cast<size_t>(std::count_if(drawn.begin(), drawn.end(), [](int32_t id) { return !IsStarter(id); }));
+  const size_t ordinary =
+      static_cast<size_t>(std::count_if(drawn.begin(), drawn.end(), [](int32_t id) { return !IsStarter(id); }));
   const bool protectStarters = earlyDay && ordinary >= toDrop;
   std::vector<int32_t> shown;
   shown.reserve(keep);
@@ -141,7 +142,9 @@ void Goods::OnStart() {
   Init();
 }
 
-void Goods::Update(float) { Refresh(); }
+void Goods::Update(float) {
+  Refresh();
+}
 
 void Goods::Init() {
   // A restore may write into an offer copied earlier in the same frame, before its start step.
@@ -160,9 +163,15 @@ void Goods::Refresh() {
   SetText(Have, have ? std::to_string(*have) : "0");
 }
 
-void Goods::BuyOne() { Buy(1); }
-void Goods::BuyTen() { Buy(10); }
-void Goods::BuyOneHundred() { Buy(100); }
+void Goods::BuyOne() {
+  Buy(1);
+}
+void Goods::BuyTen() {
+  Buy(10);
+}
+void Goods::BuyOneHundred() {
+  Buy(100);
+}
 
 void Goods::Buy(int32_t count) {
   if (!_playerAttribute) _playerAttribute = PlayerAttribute::getInstance();

@@ -23,7 +23,9 @@ void MaterialInWarehouse::OnStart() {
   Init();
 }
 
-void MaterialInWarehouse::Update(float) { Refresh(); }
+void MaterialInWarehouse::Update(float) {
+  Refresh();
+}
 
 void MaterialInWarehouse::Init() {
   if (!_loadMaterialData) _loadMaterialData = LoadMaterialData::getInstance();
@@ -44,9 +46,15 @@ void MaterialInWarehouse::Refresh() {
   if (!node()->IsDestroyed()) engine().scene().Destroy(node());
 }
 
-void MaterialInWarehouse::SellOne() { Sell(1); }
-void MaterialInWarehouse::SellTen() { Sell(10); }
-void MaterialInWarehouse::SellOneHundred() { Sell(100); }
+void MaterialInWarehouse::SellOne() {
+  Sell(1);
+}
+void MaterialInWarehouse::SellTen() {
+  Sell(10);
+}
+void MaterialInWarehouse::SellOneHundred() {
+  Sell(100);
+}
 
 void MaterialInWarehouse::Sell(int32_t count) {
   if (!_playerAttribute) _playerAttribute = PlayerAttribute::getInstance();
@@ -78,9 +86,13 @@ void MaterialInWarehouse::Reflect(engine::TypeBuilder<MaterialInWarehouse>& t) {
 
 // ---- Capacity -----------------------------------------------------------------------------------
 
-void Capacity::OnCreate() { _playerAttribute = PlayerAttribute::getInstance(); }
+void Capacity::OnCreate() {
+  _playerAttribute = PlayerAttribute::getInstance();
+}
 
-void Capacity::Update(float) { Refresh(); }
+void Capacity::Update(float) {
+  Refresh();
+}
 
 void Capacity::Refresh() {
   if (!_playerAttribute) _playerAttribute = PlayerAttribute::getInstance();

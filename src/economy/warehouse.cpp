@@ -23,5 +23,7 @@ void Warehouse::Refresh() {
 }
 
 void Warehouse::Reflect(engine::TypeBuilder<Warehouse>& t) {
-  t.field("MaterialTemplate", &Warehouse::MaterialTemplate).field("Content", &Warehouse::Content).op("Refresh", &Warehouse::Refresh);
+  t.field("MaterialTemplate", &Warehouse::MaterialTemplate)
+      .field("Content", &Warehouse::Content)
+      .op("Refresh", &Warehouse::Refresh);
 }

@@ -20,7 +20,9 @@ void WarehouseMajor::OnCreate() {
   Refresh();
 }
 
-::Progress* WarehouseMajor::Bar() const { return Progress ? Progress->Get<::Progress>() : nullptr; }
+::Progress* WarehouseMajor::Bar() const {
+  return Progress ? Progress->Get<::Progress>() : nullptr;
+}
 
 void WarehouseMajor::Refresh() {
   if (!_playerAttribute) _playerAttribute = PlayerAttribute::getInstance();

@@ -52,11 +52,13 @@ class Component {
 
 // Declares the reflection hooks of a component class T; T must define
 //   static void Reflect(engine::TypeBuilder<T>& t);
-#define ENGINE_COMPONENT(T)                                                                  \
- public:                                                                                     \
-  static constexpr const char* kTypeName = #T;                                               \
-  const ::engine::TypeInfo& Type() const override { return ::engine::TypeOf<T>(); }          \
-                                                                                             \
+#define ENGINE_COMPONENT(T)                         \
+ public:                                            \
+  static constexpr const char* kTypeName = #T;      \
+  const ::engine::TypeInfo& Type() const override { \
+    return ::engine::TypeOf<T>();                   \
+  }                                                 \
+                                                    \
  private:
 
 // The same for a plain object the console reaches (player state, tables): only the name.

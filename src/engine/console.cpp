@@ -10,7 +10,9 @@ void Console::AddSingleton(const std::string& name, const TypeInfo& type, std::f
   singletons_[name] = {&type, std::move(get)};
 }
 
-void Console::AddCommand(const std::string& name, Command handler) { commands_[name] = std::move(handler); }
+void Console::AddCommand(const std::string& name, Command handler) {
+  commands_[name] = std::move(handler);
+}
 
 std::vector<std::string> Console::SplitArgs(const std::string& text, std::string& err) {
   std::vector<std::string> out;
@@ -25,7 +27,8 @@ std::vector<std::string> Console::SplitArgs(const std::string& text, std::string
       for (; i < n; ++i) {
         char c = text[i];
         if (inString) {
-          if (c == '\\') ++i;
+          if (c == '\\')
+            ++i;
           else if (c == '"') {
             inString = false;
             if (depth == 0) {
@@ -133,7 +136,8 @@ bool Console::ResolveTarget(const std::string& spec, Target& out, std::string& e
     if (seen++ == index) found = c;
   });
   if (!found) {
-    if (typeExists) return err = "no " + typeName + "[" + std::to_string(index) + "] (there are " + std::to_string(seen) + ")", false;
+    if (typeExists)
+      return err = "no " + typeName + "[" + std::to_string(index) + "] (there are " + std::to_string(seen) + ")", false;
     return err = "unknown target " + typeName, false;
   }
   out.object = found;
@@ -218,7 +222,8 @@ bool Console::Run(const std::string& cmd, const std::string& rest, Json& value, 
       return f->set(t.object, j, err);
     }
     Node* node = nullptr;
-    if (f->kind == FieldKind::NodeRef) node = *f->nodeSlot(t.object);
+    if (f->kind == FieldKind::NodeRef)
+      node = *f->nodeSlot(t.object);
     else if (f->kind == FieldKind::ComponentRef) {
       Component* c = f->getComponent(t.object);
       node = c ? c->node() : nullptr;
@@ -236,7 +241,8 @@ bool Console::Run(const std::string& cmd, const std::string& rest, Json& value, 
   }
   if (cmd == "key") {
     std::string k = rest;
-    if (k.size() != 1 || !std::isalnum(static_cast<unsigned char>(k[0]))) return err = "key: expected one letter or digit", false;
+    if (k.size() != 1 || !std::isalnum(static_cast<unsigned char>(k[0])))
+      return err = "key: expected one letter or digit", false;
     if (!engine_.input().debugKeysEnabled) return err = "debug keys are off (start with --debug-keys)", false;
     engine_.input().Press(static_cast<char>(std::toupper(static_cast<unsigned char>(k[0]))));
     return true;

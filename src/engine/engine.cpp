@@ -44,7 +44,9 @@ void Engine::SetAudioBackend(std::unique_ptr<AudioBackend> backend) {
   audio_ = backend ? std::move(backend) : std::make_unique<AudioBackend>();
 }
 
-void Engine::RegisterScene(const std::string& name, SceneBuilder builder) { builders_[name] = std::move(builder); }
+void Engine::RegisterScene(const std::string& name, SceneBuilder builder) {
+  builders_[name] = std::move(builder);
+}
 
 bool Engine::LoadSceneNow(const std::string& name, std::string& err) {
   auto it = builders_.find(name);

@@ -111,8 +111,8 @@ namespace {
 struct Affine {
   float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;  // [a c tx; b d ty]
   Affine operator*(const Affine& o) const {
-    return {a * o.a + c * o.b, b * o.a + d * o.b, a * o.c + c * o.d, b * o.c + d * o.d,
-            a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
+    return {a * o.a + c * o.b, b * o.a + d * o.b,        a * o.c + c * o.d,
+            b * o.c + d * o.d, a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
   }
 };
 
@@ -130,7 +130,9 @@ Affine WorldAffine(const Node& n) {
 }
 }  // namespace
 
-Vec3 Node::WorldPosition() const { return TransformPoint({0, 0, 0}); }
+Vec3 Node::WorldPosition() const {
+  return TransformPoint({0, 0, 0});
+}
 
 Vec3 Node::TransformPoint(Vec3 local) const {
   Affine m = WorldAffine(*this);

@@ -4,7 +4,9 @@
 
 namespace engine {
 
-Prefs::~Prefs() { Close(); }
+Prefs::~Prefs() {
+  Close();
+}
 
 void Prefs::Close() {
   if (db_) sqlite3_close(db_);
@@ -36,15 +38,17 @@ bool Prefs::Open(const std::string& path, std::string& err) {
   }
   sqlite3_busy_timeout(db_, 2000);
   if (!Exec(db_, "PRAGMA journal_mode=WAL;", err) || !Exec(db_, "PRAGMA synchronous=NORMAL;", err) ||
-      !Exec(db_, "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY, is_text INTEGER NOT NULL, "
-                 "int_value INTEGER, text_value TEXT);",
+      !Exec(db_,
+            "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY, is_text INTEGER NOT NULL, "
+            "int_value INTEGER, text_value TEXT);",
             err)) {
     err = "preference store " + path + ": " + err;
     Close();
     return false;
   }
   sqlite3_stmt* st = nullptr;
-  if (sqlite3_prepare_v2(db_, "SELECT key, is_text, int_value, text_value FROM prefs;", -1, &st, nullptr) != SQLITE_OK) {
+  if (sqlite3_prepare_v2(db_, "SELECT key, is_text, int_value, text_value FROM prefs;", -1, &st, nullptr) !=
+      SQLITE_OK) {
     err = "preference store " + path + ": " + sqlite3_errmsg(db_);
     Close();
     return false;
@@ -61,7 +65,9 @@ bool Prefs::Open(const std::string& path, std::string& err) {
   return true;
 }
 
-bool Prefs::HasKey(const std::string& key) const { return values_.count(key) != 0; }
+bool Prefs::HasKey(const std::string& key) const {
+  return values_.count(key) != 0;
+}
 
 int32_t Prefs::GetInt(const std::string& key, int32_t fallback) const {
   auto it = values_.find(key);
@@ -105,9 +111,10 @@ bool Prefs::Save() {
   }
   sqlite3_stmt* put = nullptr;
   sqlite3_stmt* del = nullptr;
-  bool ok = sqlite3_prepare_v2(db_, "INSERT OR REPLACE INTO prefs (key, is_text, int_value, text_value) VALUES (?, ?, ?, ?);",
-                               -1, &put, nullptr) == SQLITE_OK &&
-            sqlite3_prepare_v2(db_, "DELETE FROM prefs WHERE key = ?;", -1, &del, nullptr) == SQLITE_OK;
+  bool ok =
+      sqlite3_prepare_v2(db_, "INSERT OR REPLACE INTO prefs (key, is_text, int_value, text_value) VALUES (?, ?, ?, ?);",
+                         -1, &put, nullptr) == SQLITE_OK &&
+      sqlite3_prepare_v2(db_, "DELETE FROM prefs WHERE key = ?;", -1, &del, nullptr) == SQLITE_OK;
   for (auto it = dirty_.begin(); ok && it != dirty_.end(); ++it) {
     const std::string& key = it->first;
     if (it->second) {

@@ -42,7 +42,9 @@ bool ParseCell(const std::string& cell, float& out, std::string& err) {
   return true;
 }
 
-Json NodeRefToJson(const Node* n) { return n ? Json(n->Path()) : Json(nullptr); }
+Json NodeRefToJson(const Node* n) {
+  return n ? Json(n->Path()) : Json(nullptr);
+}
 
 Json ComponentRefToJson(const Component* c) {
   if (!c) return nullptr;

@@ -54,7 +54,9 @@ const nlohmann::json* Settings::Find(const std::string& key) {
   }
 }
 
-void Settings::Fail(const std::string& key, const std::string& what) { errors_.push_back(path_ + ": " + key + " " + what); }
+void Settings::Fail(const std::string& key, const std::string& what) {
+  errors_.push_back(path_ + ": " + key + " " + what);
+}
 
 int32_t Settings::Int(const std::string& key) {
   const auto* j = Find(key);

@@ -24,8 +24,7 @@ Node* Scene::CreateTemplate(std::string name) {
 }
 
 void Scene::CopyTree(const Node* from, Node* to, std::unordered_map<const Node*, Node*>& nodeMap,
-                     std::unordered_map<const Component*, Component*>& compMap,
-                     std::vector<Component*>& fresh) {
+                     std::unordered_map<const Component*, Component*>& compMap, std::vector<Component*>& fresh) {
   nodeMap[from] = to;
   to->tag = from->tag;
   to->position = from->position;
@@ -224,6 +223,8 @@ bool Scene::IsAlive(const Component* c, uint64_t serial) const {
   return it != components_.end() && it->second == c && !c->removed_ && !c->node_->destroyed_;
 }
 
-Engine& Component::engine() const { return node_->scene()->engine(); }
+Engine& Component::engine() const {
+  return node_->scene()->engine();
+}
 
 }  // namespace engine

@@ -5,8 +5,12 @@
 
 namespace engine {
 
-void Log::Info(std::string text) { Push(false, std::move(text)); }
-void Log::Error(std::string text) { Push(true, std::move(text)); }
+void Log::Info(std::string text) {
+  Push(false, std::move(text));
+}
+void Log::Error(std::string text) {
+  Push(true, std::move(text));
+}
 
 void Log::Push(bool error, std::string text) {
   if (echoToStderr) std::fprintf(stderr, "%s%s\n", error ? "error: " : "", text.c_str());

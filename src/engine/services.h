@@ -11,10 +11,10 @@ namespace engine {
 
 struct Time {
   static constexpr float kMaxFrame = 1.0f / 3.0f;  // a stalled frame counts as a third of a second
-  float deltaTime = 0;          // scaled: what every game timer adds
-  float unscaledDeltaTime = 0;  // real, after the cap
+  float deltaTime = 0;                             // scaled: what every game timer adds
+  float unscaledDeltaTime = 0;                     // real, after the cap
   float timeScale = 1;
-  double time = 0;              // scaled seconds since start
+  double time = 0;  // scaled seconds since start
   int64_t frameCount = 0;
 };
 

@@ -8,8 +8,8 @@
 namespace engine {
 
 void Scheduler::After(float delaySeconds, Component* owner, std::function<void()> fn) {
-  calls_.push_back({now_ + static_cast<double>(delaySeconds), ++counter_, owner, owner ? owner->serial() : 0,
-                    std::move(fn)});
+  calls_.push_back(
+      {now_ + static_cast<double>(delaySeconds), ++counter_, owner, owner ? owner->serial() : 0, std::move(fn)});
 }
 
 void Scheduler::RunDue(double now, const Scene& scene) {
@@ -18,9 +18,8 @@ void Scheduler::RunDue(double now, const Scene& scene) {
   auto split = std::stable_partition(calls_.begin(), calls_.end(), [&](const Call& c) { return c.due > now; });
   due.assign(std::make_move_iterator(split), std::make_move_iterator(calls_.end()));
   calls_.erase(split, calls_.end());
-  std::sort(due.begin(), due.end(), [](const Call& a, const Call& b) {
-    return a.due != b.due ? a.due < b.due : a.order < b.order;
-  });
+  std::sort(due.begin(), due.end(),
+            [](const Call& a, const Call& b) { return a.due != b.due ? a.due < b.due : a.order < b.order; });
   for (Call& c : due) {
     if (c.owner && !scene.IsAlive(c.owner, c.ownerSerial)) continue;
     c.fn();
@@ -50,9 +49,7 @@ float ApplyEase(Ease ease, float t) {
 
 void Tweens::Start(Node* node, Prop prop, Vec3 to, float seconds, std::function<void()> done, Ease ease) {
   if (!node) return;
-  Vec3 from = prop == Prop::Scale      ? node->scale
-              : prop == Prop::Position ? node->position
-                                       : Vec3{0, 0, node->rotationZ};
+  Vec3 from = prop == Prop::Scale ? node->scale : prop == Prop::Position ? node->position : Vec3{0, 0, node->rotationZ};
   tweens_.push_back({node->id(), prop, from, to, std::max(seconds, 0.0f), 0.0f, ease, std::move(done)});
 }
 

@@ -22,7 +22,9 @@ class Label : public Component {
   bool bold = false;
   bool wrap = false;  // wrap within the node's width instead of one line
 
-  static void Reflect(TypeBuilder<Label>& t) { t.field("text", &Label::text).field("color", &Label::color).field("fontSize", &Label::fontSize); }
+  static void Reflect(TypeBuilder<Label>& t) {
+    t.field("text", &Label::text).field("color", &Label::color).field("fontSize", &Label::fontSize);
+  }
 };
 
 enum class Shape { Rect, RoundedRect, Circle, Wheel };
@@ -49,7 +51,9 @@ class Image : public Component {
   std::vector<Sector> sectors;
   float wheelStart = 0;
 
-  static void Reflect(TypeBuilder<Image>& t) { t.field("color", &Image::color).field("fillAmount", &Image::fillAmount); }
+  static void Reflect(TypeBuilder<Image>& t) {
+    t.field("color", &Image::color).field("fillAmount", &Image::fillAmount);
+  }
 };
 
 // A clickable area the size of its node. A click runs OnClick on every component of the node
@@ -72,7 +76,9 @@ class Button : public Component {
   // Performs the click; false with the reason when the binding does not resolve.
   bool Click(std::string* err = nullptr);
 
-  static void Reflect(TypeBuilder<Button>& t) { t.field("target", &Button::target).field("op", &Button::op).op("Click", &Button::ClickOp); }
+  static void Reflect(TypeBuilder<Button>& t) {
+    t.field("target", &Button::target).field("op", &Button::op).op("Click", &Button::ClickOp);
+  }
 
  private:
   void ClickOp() { Click(); }
@@ -94,7 +100,10 @@ class AudioSource : public Component {
   void Play();
 
   static void Reflect(TypeBuilder<AudioSource>& t) {
-    t.field("clip", &AudioSource::clip).field("volume", &AudioSource::volume).field("playCount", &AudioSource::playCount).op("Play", &AudioSource::Play);
+    t.field("clip", &AudioSource::clip)
+        .field("volume", &AudioSource::volume)
+        .field("playCount", &AudioSource::playCount)
+        .op("Play", &AudioSource::Play);
   }
 };
 

@@ -121,7 +121,8 @@ void Create::RefreshNewMeal() {
   if (!_loadMealData) _loadMealData = LoadMealData::getInstance();
   if (mealId != 0) {
     const auto* meal = _loadMealData->Find(mealId);
-    SetText(NewMealDesc, "恭喜你，研发成功！你研发出了<color=#666600>" + (meal ? meal->name : std::string()) + "</color>");
+    SetText(NewMealDesc,
+            "恭喜你，研发成功！你研发出了<color=#666600>" + (meal ? meal->name : std::string()) + "</color>");
     SetText(NewMealBuff, "特性：" + (meal ? meal->buffDesc : std::string()));
     if (NewMealTips) NewMealTips->SetActive(true);
     if (!_compensated) emptyWeight = engine::SatAdd(emptyWeight, successCompensate);
@@ -131,7 +132,8 @@ void Create::RefreshNewMeal() {
     SetText(NewMealBuff, "");
     if (NewMealTips) NewMealTips->SetActive(false);
   } else {
-    SetText(NewMealDesc, "很遗憾，研发失败。但是你的厨艺提升了<color=#666600>" + std::to_string(failCompensate) + "点</color>");
+    SetText(NewMealDesc,
+            "很遗憾，研发失败。但是你的厨艺提升了<color=#666600>" + std::to_string(failCompensate) + "点</color>");
     SetText(NewMealBuff, "");
     if (NewMealTips) NewMealTips->SetActive(false);
     if (!_compensated) _playerAttribute->cookPoint = engine::SatAdd(_playerAttribute->cookPoint, failCompensate);

@@ -105,13 +105,13 @@ void BuildWarehouse(MainScene& m) {
   style::Text(view, "CapacityCaption", "仓库容量：", {-150, capY, 0}, {140, 36}, 24, style::kText, Align::Right);
   Node* capacityNode = style::Box(view, "Capacity", {0, capY, 0}, {160, 36});
   auto* capacity = capacityNode->Add<Capacity>();
-  capacity->CapacityShow = style::Text(capacityNode, "Text", "0/0", {0, 0, 0}, {160, 36}, 26, style::kBrown, Align::Left);
+  capacity->CapacityShow =
+      style::Text(capacityNode, "Text", "0/0", {0, 0, 0}, {160, 36}, 26, style::kBrown, Align::Left);
 
   // The offer text and the expansion bar share one line: only one of them shows at a time.
   const float introY = kTop + 115;
   major->IntroText = style::Text(view, "IntroText", "", {0, introY, 0}, {500, 36}, 22, style::kText);
-  Node* bar = ProgressBar(view, "UpgradeBar", {0, introY, 0}, {440, 24},
-                          m.settings->Float("WarehouseMajor.duration"));
+  Node* bar = ProgressBar(view, "UpgradeBar", {0, introY, 0}, {440, 24}, m.settings->Float("WarehouseMajor.duration"));
   bar->SetActive(false);
   major->Progress = bar;
 
@@ -122,7 +122,8 @@ void BuildWarehouse(MainScene& m) {
   major->UpgradeButtonText = button->child(0);
   m.warehouseAdSlot = style::Box(view, "AdSlot", {100, buttonY, 0}, {150, 50});
 
-  style::Text(view, "ListCaption", "库存食材（按最近的集市价格卖出）", {0, kTop + 212, 0}, {500, 30}, 20, style::kMuted);
+  style::Text(view, "ListCaption", "库存食材（按最近的集市价格卖出）", {0, kTop + 212, 0}, {500, 30}, 20,
+              style::kMuted);
 
   // Up to seventeen materials: two columns of nine rows.
   const float cellW = 262, cellH = 56;
@@ -194,8 +195,8 @@ void BuildResearch(MainScene& m) {
   create->NewMealDesc->Get<engine::Label>()->wrap = true;
   create->NewMealBuff = style::Text(card, "NewMealBuff", "", {0, 15, 0}, {420, 100}, 22, style::kBrown);
   create->NewMealBuff->Get<engine::Label>()->wrap = true;
-  create->NewMealTips = style::Text(card, "NewMealTips", "新小吃已加入菜单，快去摊位上架吧！", {0, 100, 0}, {420, 36}, 22,
-                                    style::kGreen);
+  create->NewMealTips =
+      style::Text(card, "NewMealTips", "新小吃已加入菜单，快去摊位上架吧！", {0, 100, 0}, {420, 36}, 22, style::kGreen);
   Node* confirm = style::ButtonBox(card, "Confirm", "确定", {0, 170, 0}, {180, 56}, style::kHeader, 26);
   confirm->Get<engine::Button>()->Bind(create, "ConfirmNewMeal");
   create->NewMeal = panel;

@@ -37,10 +37,10 @@ void BuildSkeleton(MainScene& m) {
   m.squareView = view("SquareView", "", false);
   m.collectionView = view("CollectionView", "Collection", false);
 
-  m.topBar = style::Panel(m.canvas, "TopBar", {0, -style::kScreenH / 2 + kTopBarH / 2, 0},
-                          {style::kScreenW, kTopBarH}, style::kHeader, 0);
-  m.navBar = style::Panel(m.canvas, "NavBar", {0, style::kScreenH / 2 - kNavBarH / 2, 0},
-                          {style::kScreenW, kNavBarH}, style::kBrown, 0);
+  m.topBar = style::Panel(m.canvas, "TopBar", {0, -style::kScreenH / 2 + kTopBarH / 2, 0}, {style::kScreenW, kTopBarH},
+                          style::kHeader, 0);
+  m.navBar = style::Panel(m.canvas, "NavBar", {0, style::kScreenH / 2 - kNavBarH / 2, 0}, {style::kScreenW, kNavBarH},
+                          style::kBrown, 0);
   m.popupLayer = style::Box(m.canvas, "Popups", {0, 0, 0}, {style::kScreenW, style::kScreenH});
   m.menuLayer = style::Box(m.canvas, "MenuLayer", {0, 0, 0}, {style::kScreenW, style::kScreenH});
   m.tipsLayer = style::Box(m.canvas, "TipsLayer", {0, 0, 0}, {style::kScreenW, style::kScreenH});
@@ -76,11 +76,14 @@ void RegisterGame(engine::Engine& engine) {
 }
 
 void RegisterConsole(engine::Console& console, engine::Engine& engine) {
-  console.AddSingleton("PlayerAttribute", engine::TypeOf<PlayerAttribute>(), [] { return PlayerAttribute::getInstance(); });
+  console.AddSingleton("PlayerAttribute", engine::TypeOf<PlayerAttribute>(),
+                       [] { return PlayerAttribute::getInstance(); });
   console.AddSingleton("LoadMealData", engine::TypeOf<LoadMealData>(), [] { return LoadMealData::getInstance(); });
-  console.AddSingleton("LoadMaterialData", engine::TypeOf<LoadMaterialData>(), [] { return LoadMaterialData::getInstance(); });
+  console.AddSingleton("LoadMaterialData", engine::TypeOf<LoadMaterialData>(),
+                       [] { return LoadMaterialData::getInstance(); });
   console.AddSingleton("LoadBuffData", engine::TypeOf<LoadBuffData>(), [] { return LoadBuffData::getInstance(); });
-  console.AddSingleton("LoadEventlData", engine::TypeOf<LoadEventlData>(), [] { return LoadEventlData::getInstance(); });
+  console.AddSingleton("LoadEventlData", engine::TypeOf<LoadEventlData>(),
+                       [] { return LoadEventlData::getInstance(); });
   console.AddSingleton("LoadCrazyData", engine::TypeOf<LoadCrazyData>(), [] { return LoadCrazyData::getInstance(); });
   AddStallConsoleCommands(console, engine);
   AddAdsConsoleCommands(console, engine);

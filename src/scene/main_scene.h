@@ -30,7 +30,7 @@ struct MainScene {
   engine::Settings* settings = nullptr;
 
   // Layout nodes of the skeleton.
-  engine::Node* canvas = nullptr;  // tag "Canvas", 540 x 960
+  engine::Node* canvas = nullptr;    // tag "Canvas", 540 x 960
   engine::Node* viewArea = nullptr;  // holds the six views, between the top bar and the nav bar
   engine::Node* sellView = nullptr;
   engine::Node* warehouseView = nullptr;  // tag "Warehouseview"

@@ -19,18 +19,18 @@ constexpr float kScreenW = 540, kScreenH = 960;
 constexpr Color kBackground{255, 244, 224, 255};
 constexpr Color kPaper{255, 251, 242, 255};
 constexpr Color kCard{255, 255, 255, 255};
-constexpr Color kHeader{214, 84, 52, 255};       // tomato
+constexpr Color kHeader{214, 84, 52, 255};  // tomato
 constexpr Color kHeaderDark{168, 58, 34, 255};
-constexpr Color kAccent{244, 176, 52, 255};      // mustard
+constexpr Color kAccent{244, 176, 52, 255};  // mustard
 constexpr Color kAccentDark{201, 132, 20, 255};
-constexpr Color kBrown{96, 60, 36, 255};         // soy
+constexpr Color kBrown{96, 60, 36, 255};  // soy
 constexpr Color kText{64, 42, 28, 255};
 constexpr Color kMuted{150, 128, 110, 255};
-constexpr Color kGreen{54, 133, 10, 255};        // "enough", below standard price
-constexpr Color kRed{255, 0, 0, 255};            // shortage, above standard price
+constexpr Color kGreen{54, 133, 10, 255};  // "enough", below standard price
+constexpr Color kRed{255, 0, 0, 255};      // shortage, above standard price
 constexpr Color kBlack{0, 0, 0, 255};
 constexpr Color kWhite{255, 255, 255, 255};
-constexpr Color kShade{40, 24, 12, 150};         // behind modal panels
+constexpr Color kShade{40, 24, 12, 150};  // behind modal panels
 constexpr Color kBarBack{236, 220, 196, 255};
 constexpr Color kBarFill{244, 150, 52, 255};
 constexpr Color kLocked{120, 104, 92, 235};

@@ -46,9 +46,13 @@ void PlayerAttribute::AddMaterial(int32_t id, int32_t count) {
     warehouse[id] = count;
 }
 
-bool PlayerAttribute::IfEnoughMoney(int32_t count) { return money >= count; }
+bool PlayerAttribute::IfEnoughMoney(int32_t count) {
+  return money >= count;
+}
 
-void PlayerAttribute::RecordCurrentPrice(int32_t id, int32_t price) { currentPrice[id] = price; }
+void PlayerAttribute::RecordCurrentPrice(int32_t id, int32_t price) {
+  currentPrice[id] = price;
+}
 
 int64_t PlayerAttribute::StoredUnits() const {
   int64_t sum = 0;
@@ -56,9 +60,13 @@ int64_t PlayerAttribute::StoredUnits() const {
   return sum;
 }
 
-bool PlayerAttribute::ifEnoughCapacityInWarehouse(int32_t count) { return StoredUnits() + count <= capacityMax; }
+bool PlayerAttribute::ifEnoughCapacityInWarehouse(int32_t count) {
+  return StoredUnits() + count <= capacityMax;
+}
 
-void PlayerAttribute::AddMoney(int64_t amount) { money = engine::SatAdd(money, amount); }
+void PlayerAttribute::AddMoney(int64_t amount) {
+  money = engine::SatAdd(money, amount);
+}
 
 void PlayerAttribute::Reflect(engine::TypeBuilder<PlayerAttribute>& t) {
   t.field("day", &PlayerAttribute::day)

@@ -15,7 +15,9 @@ struct EndCase {
   int loadsRequested;  // at once, before any delayed reload
 };
 
-void PrintTo(const EndCase& c, std::ostream* os) { *os << c.finish; }
+void PrintTo(const EndCase& c, std::ostream* os) {
+  *os << c.finish;
+}
 
 class AdRewardEndTest : public AdGame, public ::testing::WithParamInterface<EndCase> {};
 

@@ -28,8 +28,9 @@ TEST_F(AdServiceTest, RequestsCarryTheUnitSettings) {
   EXPECT_EQ(inter["height"], 300);
   EXPECT_EQ(inter["expressIfCan"], true);
   EXPECT_EQ(inter["useExpress2IfCan"], true);
-  EXPECT_EQ(inter["playOption"],
-            nlohmann::json::parse(R"({"class":"FullVideoOrFeedPlayOption","useExpress2IfCanForGDT":true,"muted":false})"));
+  EXPECT_EQ(
+      inter["playOption"],
+      nlohmann::json::parse(R"({"class":"FullVideoOrFeedPlayOption","useExpress2IfCanForGDT":true,"muted":false})"));
   const auto& banner = s["lastUnit"]["banner"];
   EXPECT_EQ(banner["code"], "102345702");
   EXPECT_EQ(banner["width"], 320);
@@ -90,7 +91,7 @@ TEST_F(AdServiceTest, AnAnswerGivenEarlyWaitsForTheNextRequest) {
   EXPECT_FALSE(g().Ok("ads fill")["taken"].get<bool>());
   EXPECT_EQ(Status()["queuedAnswers"], 1);
   g().Ok("ads finish close");
-  g().Frame();  // the close asks for a video, which takes the waiting answer
+  g().Frame();           // the close asks for a video, which takes the waiting answer
   Service().WaitIdle();  // the service answers on its own thread; let it finish before the next frame
   g().Frame();
   EXPECT_TRUE(FlagLoaded());

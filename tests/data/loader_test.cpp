@@ -32,8 +32,7 @@ void Write(const fs::path& p, const std::string& text) {
   std::ofstream(p, std::ios::binary) << text;
 }
 
-const char kMeal[] =
-    "id,name,spend,\nx,x,x,\nx,x,x,\n5,煎饼果子,1~2|5~1,\n15,鸡蛋灌饼,1~1|5~1,\n20,葱油饼,1~1|7~1,\n";
+const char kMeal[] = "id,name,spend,\nx,x,x,\nx,x,x,\n5,煎饼果子,1~2|5~1,\n15,鸡蛋灌饼,1~1|5~1,\n20,葱油饼,1~1|7~1,\n";
 const char kMaterial[] = "id,name,price,priceRange,\nx,x,x,x,\nx,x,x,x,\n1,面粉,4,3~5,\n5,鸡蛋,3,2~4,\n";
 const char kBuff[] = "id,type,value,\nx,x,x,\nx,x,x,\n1,0,0,\n2,1,0.1,\n";
 const char kEvent[] = "id,title,type,buffTarget,buffId,\nx,x,x,x,x,\nx,x,x,x,x,\n1,城管,2,1000,2,\n";
@@ -188,7 +187,8 @@ TEST(BrokenDataTest, TheGameRefusesToStartNamingFileLineAndColumn) {
     std::ifstream in(target, std::ios::binary);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     Write(target, WithCell(text, c.line, c.column, c.cell));
-    RunResult r = RunCommand(std::string(binary) + " --headless --assets " + assets.path() + " --data-dir " + data.path());
+    RunResult r =
+        RunCommand(std::string(binary) + " --headless --assets " + assets.path() + " --data-dir " + data.path());
     EXPECT_EQ(r.exitCode, 2) << c.file << "\n" << r.output;
     EXPECT_NE(r.output.find(c.expect), std::string::npos) << r.output;
     EXPECT_EQ(r.output.find("{\"ok\""), std::string::npos) << "the console must not start: " << r.output;

@@ -51,8 +51,8 @@ TEST(CsvReadWriteTest, CutsAtLineFeedAndCommaOnly) {
   auto lines = lib::CsvReadWrite::LoadTextFile(std::string("a,b\r\n\"x,y\"，z;w\tq\n\n,\nlast"), log);
   ASSERT_TRUE(lines.has_value());
   using Cells = std::vector<std::string>;
-  EXPECT_THAT(*lines, ElementsAre(Cells{"a", "b\r"}, Cells{"\"x", "y\"，z;w\tq"}, Cells{""}, Cells{"", ""},
-                                  Cells{"last"}));
+  EXPECT_THAT(*lines,
+              ElementsAre(Cells{"a", "b\r"}, Cells{"\"x", "y\"，z;w\tq"}, Cells{""}, Cells{"", ""}, Cells{"last"}));
   EXPECT_TRUE(log.lines().empty());
 }
 
@@ -69,7 +69,9 @@ struct ReaderCase {
   std::vector<std::string> rows;  // id/type/value in enumeration order
 };
 
-void PrintTo(const ReaderCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ReaderCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 const char kHead[] = "id,type,value,\n编号,效果类型,数值,\nint,int,float,\n";
 
@@ -86,29 +88,30 @@ INSTANTIATE_TEST_SUITE_P(
     Format, BuffReaderTest,
     ::testing::Values(
         ReaderCase{"Plain", "id,type,value,\nx,x,x,\nx,x,x,\n1,2,0.5,\n2,-4,1.5,\n", {"1/2/0.5", "2/-4/1.5"}},
-        ReaderCase{"CrlfLoadsLikeLf", "id,type,value,\r\nx,x,x,\r\nx,x,x,\r\n1,2,0.5,\r\n2,-4,1.5,\r\n",
+        ReaderCase{"CrlfLoadsLikeLf",
+                   "id,type,value,\r\nx,x,x,\r\nx,x,x,\r\n1,2,0.5,\r\n2,-4,1.5,\r\n",
                    {"1/2/0.5", "2/-4/1.5"}},
-        ReaderCase{"NotesLinesMayHoldAnything", "id,type,value,\n编号,类型,数值,\nint,int,float,\n7,1,2,\n",
-                   {"7/1/2"}},
+        ReaderCase{"NotesLinesMayHoldAnything", "id,type,value,\n编号,类型,数值,\nint,int,float,\n7,1,2,\n", {"7/1/2"}},
         ReaderCase{"TextAfterLastLineFeedIsLost", "id,type,value,\nx,x,x,\nx,x,x,\n1,2,0.5,\n2,3,1.5,", {"1/2/0.5"}},
-        ReaderCase{"TrailingEmptyLineAddsRecordZero", "id,type,value,\nx,x,x,\nx,x,x,\n1,2,0.5,\n\n",
-                   {"1/2/0.5", "0/0/0"}},
-        ReaderCase{"BlankRecordLineGivesRecordZeroInPlace", "id,type,value,\nx,x,x,\nx,x,x,\n1,2,0.5,\n\n3,4,1,\n",
+        ReaderCase{
+            "TrailingEmptyLineAddsRecordZero", "id,type,value,\nx,x,x,\nx,x,x,\n1,2,0.5,\n\n", {"1/2/0.5", "0/0/0"}},
+        ReaderCase{"BlankRecordLineGivesRecordZeroInPlace",
+                   "id,type,value,\nx,x,x,\nx,x,x,\n1,2,0.5,\n\n3,4,1,\n",
                    {"1/2/0.5", "0/0/0", "3/4/1"}},
         ReaderCase{"LastCellOfARecordLineIsNeverRead", "id,type,value,\nx,x,x,\nx,x,x,\n1,2,0.5\n", {"1/2/0"}},
-        ReaderCase{"LastCellMayHoldAnything", "id,type,value,\nx,x,x,\nx,x,x,\n1,2,0.5,not a number\n",
-                   {"1/2/0.5"}},
+        ReaderCase{"LastCellMayHoldAnything", "id,type,value,\nx,x,x,\nx,x,x,\n1,2,0.5,not a number\n", {"1/2/0.5"}},
         ReaderCase{"ColumnsInAnyOrder", "value,id,type,\nx,x,x,\nx,x,x,\n0.5,1,2,\n", {"1/2/0.5"}},
-        ReaderCase{"UnknownColumnIsIgnored", "id,comment,type,value,\nx,x,x,x,\nx,x,x,x,\n1,随便写,2,0.5,\n",
-                   {"1/2/0.5"}},
+        ReaderCase{
+            "UnknownColumnIsIgnored", "id,comment,type,value,\nx,x,x,x,\nx,x,x,x,\n1,随便写,2,0.5,\n", {"1/2/0.5"}},
         ReaderCase{"MissingColumnKeepsDefaults", "id,value,\nx,x,\nx,x,\n1,0.5,\n", {"1/0/0.5"}},
         ReaderCase{"ShortRecordLineKeepsDefaults", "id,type,value,\nx,x,x,\nx,x,x,\n1,2,\n4,\n", {"1/2/0", "4/0/0"}},
         ReaderCase{"NamesCompareExactly", "ID,type , value,id,\nx,x,x,x,\nx,x,x,x,\n9,9,9,1,\n", {"1/0/0"}},
-        ReaderCase{"OneCellBeyondTheHeaderIsFine", "id,type,value,\nx,x,x,\nx,x,x,\n1,2,0.5,extra,\n",
-                   {"1/2/0.5"}},
-        ReaderCase{"BlanksAroundNumbersAndSigns", "id,type,value,\nx,x,x,\nx,x,x,\n 1 ,\t-3,  +2.25 ,\n+2,+0,-.5,\n",
+        ReaderCase{"OneCellBeyondTheHeaderIsFine", "id,type,value,\nx,x,x,\nx,x,x,\n1,2,0.5,extra,\n", {"1/2/0.5"}},
+        ReaderCase{"BlanksAroundNumbersAndSigns",
+                   "id,type,value,\nx,x,x,\nx,x,x,\n 1 ,\t-3,  +2.25 ,\n+2,+0,-.5,\n",
                    {"1/-3/2.25", "2/0/-0.5"}},
-        ReaderCase{"FileOrderNotIdOrder", "id,type,value,\nx,x,x,\nx,x,x,\n30,1,1,\n4,1,1,\n17,1,1,\n",
+        ReaderCase{"FileOrderNotIdOrder",
+                   "id,type,value,\nx,x,x,\nx,x,x,\n30,1,1,\n4,1,1,\n17,1,1,\n",
                    {"30/1/1", "4/1/1", "17/1/1"}},
         ReaderCase{"HeaderOnly", "id,type,value,\n", {}}, ReaderCase{"NotesButNoRecords", kHead, {}},
         ReaderCase{"EmptyText", "", {}}),
@@ -124,8 +127,8 @@ TEST(TableReaderTest, TextCellsAreTakenUnchangedAndCrFallsIntoTheUnreadCell) {
   EXPECT_EQ(r->buffTarget, "1000|1005|3001");
   EXPECT_EQ(r->buffId, " 3|14|8 ") << "text is not trimmed";
 
-  auto meal = Load<LoadMealData>(std::string(
-      "id,name,desc,\nx,x,x,\nx,x,x,\n5,煎饼果子,天津的早点，绿豆面摊成薄饼；打上鸡蛋,\n"));
+  auto meal = Load<LoadMealData>(
+      std::string("id,name,desc,\nx,x,x,\nx,x,x,\n5,煎饼果子,天津的早点，绿豆面摊成薄饼；打上鸡蛋,\n"));
   ASSERT_TRUE(meal.ok) << meal.error.Describe();
   EXPECT_EQ(meal.table.dbDictionary.find(5)->desc, "天津的早点，绿豆面摊成薄饼；打上鸡蛋")
       << "the full-width comma is an ordinary character";
@@ -148,7 +151,9 @@ struct ErrorCase {
   std::vector<std::string> mentions;  // words the message must contain
 };
 
-void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ErrorCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class DataErrorTest : public ::testing::TestWithParam<ErrorCase> {};
 
@@ -167,22 +172,17 @@ TEST_P(DataErrorTest, NamesFileLineColumnAndWhatWasExpected) {
 
 INSTANTIATE_TEST_SUITE_P(
     Refused, DataErrorTest,
-    ::testing::Values(ErrorCase{"TextInIntegerColumn", std::string(kHead) + "1,2,0.5,\n2,abc,0.5,\n", 5, 2,
-                                {"type", "integer", "abc"}},
-                      ErrorCase{"FractionInIntegerColumn", std::string(kHead) + "1,2.5,0.5,\n", 4, 2,
-                                {"type", "integer", "2.5"}},
-                      ErrorCase{"EmptyIntegerCell", std::string(kHead) + "1,,0.5,\n", 4, 2, {"type", "integer"}},
-                      ErrorCase{"IntegerBeyond32Bits", std::string(kHead) + "3000000000,1,0.5,\n", 4, 1,
-                                {"id", "32"}},
-                      ErrorCase{"BadNumber", std::string(kHead) + "1,2,0.5x,\n", 4, 3, {"value", "number", "0.5x"}},
-                      ErrorCase{"FullWidthCommaIsNoDecimalPoint", std::string(kHead) + "1,2,0，5,\n", 4, 3,
-                                {"value", "number"}},
-                      ErrorCase{"DuplicateId", std::string(kHead) + "1,2,0.5,\n2,2,0.5,\n1,3,0.5,\n", 6, 1,
-                                {"duplicate", "1"}},
-                      ErrorCase{"TwoBlankLinesAreTwoRecordsZero", std::string(kHead) + "1,2,0.5,\n\n\n", 6, 1,
-                                {"duplicate", "0"}},
-                      ErrorCase{"TwoCellsBeyondTheHeader", std::string(kHead) + "1,2,0.5,,x,\n", 4, 6,
-                                {"cell", "4"}}),
+    ::testing::Values(
+        ErrorCase{
+            "TextInIntegerColumn", std::string(kHead) + "1,2,0.5,\n2,abc,0.5,\n", 5, 2, {"type", "integer", "abc"}},
+        ErrorCase{"FractionInIntegerColumn", std::string(kHead) + "1,2.5,0.5,\n", 4, 2, {"type", "integer", "2.5"}},
+        ErrorCase{"EmptyIntegerCell", std::string(kHead) + "1,,0.5,\n", 4, 2, {"type", "integer"}},
+        ErrorCase{"IntegerBeyond32Bits", std::string(kHead) + "3000000000,1,0.5,\n", 4, 1, {"id", "32"}},
+        ErrorCase{"BadNumber", std::string(kHead) + "1,2,0.5x,\n", 4, 3, {"value", "number", "0.5x"}},
+        ErrorCase{"FullWidthCommaIsNoDecimalPoint", std::string(kHead) + "1,2,0，5,\n", 4, 3, {"value", "number"}},
+        ErrorCase{"DuplicateId", std::string(kHead) + "1,2,0.5,\n2,2,0.5,\n1,3,0.5,\n", 6, 1, {"duplicate", "1"}},
+        ErrorCase{"TwoBlankLinesAreTwoRecordsZero", std::string(kHead) + "1,2,0.5,\n\n\n", 6, 1, {"duplicate", "0"}},
+        ErrorCase{"TwoCellsBeyondTheHeader", std::string(kHead) + "1,2,0.5,,x,\n", 4, 6, {"cell", "4"}}),
     [](const ::testing::TestParamInfo<ErrorCase>& i) { return std::string(i.param.name); });
 
 TEST(DataErrorTest, NotesLinesAndUnknownColumnsAreNeverChecked) {

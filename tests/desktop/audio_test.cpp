@@ -32,7 +32,8 @@ TEST(Synth, MusicLoopIsAudibleUnclippedAndJoinsWithoutAPop) {
   EXPECT_GT(music.size(), static_cast<size_t>(rate) * 8) << "a loop under 8 s repeats tiresomely";
   EXPECT_LT(Peak(music, 0, music.size()), 32767);
   // Sound in every second of the loop: no dead stretch.
-  for (size_t s = 0; s + rate <= music.size(); s += rate) EXPECT_GT(Peak(music, s, s + rate), 3000) << "second " << s / rate;
+  for (size_t s = 0; s + rate <= music.size(); s += rate)
+    EXPECT_GT(Peak(music, s, s + rate), 3000) << "second " << s / rate;
   // The loop's end meets its start near zero.
   EXPECT_LT(std::abs(music.front()), 500);
   EXPECT_LT(std::abs(music.back()), 500);

@@ -28,7 +28,8 @@ struct Outcome {
 
 Outcome Exec(const std::string& args, const std::string& dir, const std::string& prefix = "") {
   const std::string errFile = dir + "/stderr.txt";
-  const std::string cmd = "SDL_AUDIODRIVER=dummy " + prefix + "'" + Binary() + "' " + args + " >/dev/null 2>'" + errFile + "'";
+  const std::string cmd =
+      "SDL_AUDIODRIVER=dummy " + prefix + "'" + Binary() + "' " + args + " >/dev/null 2>'" + errFile + "'";
   Outcome r;
   const int status = std::system(cmd.c_str());
   r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -66,7 +67,9 @@ size_t Colours(const Image& im) {
   return c.size();
 }
 
-void Write(const std::string& file, const std::string& text) { std::ofstream(file) << text; }
+void Write(const std::string& file, const std::string& text) {
+  std::ofstream(file) << text;
+}
 
 class Cli : public ::testing::Test {
  protected:
@@ -77,8 +80,8 @@ class Cli : public ::testing::Test {
 TEST_F(Cli, ScreenshotRunsTheScriptThenDraws) {
   Write(Path("market.txt"), "# open the market\ncall Menu NewGame\n\ncall ModuleViewManager EnterMarket\n");
   Outcome r = Exec("--screenshot '" + Path("market.png") + "' --console-script '" + Path("market.txt") +
-                   "' --frames 10 --seed 5 --data-dir '" + Path("data") + "'",
-               tmp.path());
+                       "' --frames 10 --seed 5 --data-dir '" + Path("data") + "'",
+                   tmp.path());
   ASSERT_EQ(r.code, 0) << r.err;
   Image market;
   ASSERT_TRUE(Load(Path("market.png"), market));
@@ -87,7 +90,7 @@ TEST_F(Cli, ScreenshotRunsTheScriptThenDraws) {
   EXPECT_GT(Colours(market), 100u);
 
   Outcome menu = Exec("--screenshot '" + Path("menu.png") + "' --frames 10 --seed 5 --data-dir '" + Path("data2") + "'",
-                  tmp.path());
+                      tmp.path());
   ASSERT_EQ(menu.code, 0) << menu.err;
   Image start;
   ASSERT_TRUE(Load(Path("menu.png"), start));
@@ -98,23 +101,23 @@ TEST_F(Cli, ScreenshotRunsTheScriptThenDraws) {
 
 TEST_F(Cli, AFailingScriptLineIsReportedAndFailsTheRun) {
   Write(Path("bad.txt"), "call Menu NewGame\ncall Nobody Nothing\n");
-  Outcome r = Exec("--screenshot '" + Path("bad.png") + "' --console-script '" + Path("bad.txt") + "' --frames 1 --data-dir '" +
-                   Path("data") + "'",
-               tmp.path());
+  Outcome r = Exec("--screenshot '" + Path("bad.png") + "' --console-script '" + Path("bad.txt") +
+                       "' --frames 1 --data-dir '" + Path("data") + "'",
+                   tmp.path());
   EXPECT_EQ(r.code, 1);
   EXPECT_NE(r.err.find("bad.txt:2"), std::string::npos) << r.err;
   EXPECT_TRUE(fs::exists(Path("bad.png"))) << "the picture is still written, to look at";
 
-  Outcome missing = Exec("--screenshot '" + Path("x.png") + "' --console-script '" + Path("none.txt") + "' --data-dir '" +
-                         Path("data") + "'",
-                     tmp.path());
+  Outcome missing = Exec("--screenshot '" + Path("x.png") + "' --console-script '" + Path("none.txt") +
+                             "' --data-dir '" + Path("data") + "'",
+                         tmp.path());
   EXPECT_EQ(missing.code, 1);
   EXPECT_NE(missing.err.find("none.txt"), std::string::npos) << missing.err;
 }
 
 TEST_F(Cli, AFontThatCannotBeOpenedIsNamed) {
   Outcome r = Exec("--screenshot '" + Path("f.png") + "' --font /no/such/font.ttc --data-dir '" + Path("data") + "'",
-               tmp.path());
+                   tmp.path());
   EXPECT_EQ(r.code, 1);
   EXPECT_NE(r.err.find("/no/such/font.ttc"), std::string::npos) << r.err;
   EXPECT_FALSE(fs::exists(Path("f.png")));
@@ -137,12 +140,12 @@ TEST_F(Cli, TheWindowShowsWhatTheScreenshotShows) {
   // A real window on a virtual display (OpenGL on a software rasteriser there), against the
   // software renderer's picture of the same frame: the same picture but for edge pixels.
   ASSERT_EQ(std::system("command -v xvfb-run >/dev/null 2>&1"), 0) << "xvfb-run is needed (scripts/setup installs it)";
-  Outcome win = Exec("--quit-after-frames 20 --capture-window '" + Path("window.png") + "' --seed 3 --data-dir '" +
-                     Path("w") + "'",
-                 tmp.path(), "xvfb-run -a -s '-screen 0 1280x1200x24' ");
+  Outcome win = Exec(
+      "--quit-after-frames 20 --capture-window '" + Path("window.png") + "' --seed 3 --data-dir '" + Path("w") + "'",
+      tmp.path(), "xvfb-run -a -s '-screen 0 1280x1200x24' ");
   ASSERT_EQ(win.code, 0) << win.err;
-  Outcome shot = Exec("--screenshot '" + Path("soft.png") + "' --frames 20 --seed 3 --data-dir '" + Path("s") + "'",
-                  tmp.path());
+  Outcome shot =
+      Exec("--screenshot '" + Path("soft.png") + "' --frames 20 --seed 3 --data-dir '" + Path("s") + "'", tmp.path());
   ASSERT_EQ(shot.code, 0) << shot.err;
   Image a, b;
   ASSERT_TRUE(Load(Path("window.png"), a));
@@ -152,7 +155,8 @@ TEST_F(Cli, TheWindowShowsWhatTheScreenshotShows) {
   size_t far = 0;
   for (size_t i = 0; i < a.px.size(); ++i) {
     int worst = 0;
-    for (int sh : {0, 8, 16}) worst = std::max(worst, std::abs(int((a.px[i] >> sh) & 0xFF) - int((b.px[i] >> sh) & 0xFF)));
+    for (int sh : {0, 8, 16})
+      worst = std::max(worst, std::abs(int((a.px[i] >> sh) & 0xFF) - int((b.px[i] >> sh) & 0xFF)));
     far += worst > 40;
   }
   EXPECT_LT(far, a.px.size() / 100) << "the window's picture differs from the screenshot";

@@ -80,9 +80,8 @@ class GameViews : public ::testing::Test {
       while (i < plain.size()) {
         const char32_t cp = desktop::NextCodePoint(plain, i);
         if (cp == U' ' || cp == U'\n' || cp == U'\t') continue;
-        EXPECT_TRUE(off.fonts().Provides(cp))
-            << view << ": " << path << " shows U+" << std::hex << static_cast<uint32_t>(cp) << " as a box in \"" << text
-            << "\"";
+        EXPECT_TRUE(off.fonts().Provides(cp)) << view << ": " << path << " shows U+" << std::hex
+                                              << static_cast<uint32_t>(cp) << " as a box in \"" << text << "\"";
       }
     });
     EXPECT_GT(texts, 10) << view << " shows almost no text";

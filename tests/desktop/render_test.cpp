@@ -13,7 +13,9 @@ namespace {
 
 using engine::Color;
 
-uint32_t Argb(Color c) { return (uint32_t{c.a} << 24) | (uint32_t{c.r} << 16) | (uint32_t{c.g} << 8) | c.b; }
+uint32_t Argb(Color c) {
+  return (uint32_t{c.a} << 24) | (uint32_t{c.r} << 16) | (uint32_t{c.g} << 8) | c.b;
+}
 
 constexpr Color kGround{250, 240, 220, 255};
 constexpr Color kRed{200, 30, 30, 255};

@@ -164,6 +164,8 @@ TEST_F(Events, QuittingSavesOnlyWhenPeriodicSavingIsOn) {
   EXPECT_EQ(saver->saves, 1);
 }
 
-TEST_F(Events, QuittingWithoutASaverDoesNothing) { EXPECT_FALSE(desktop::SaveOnQuit(eng)); }
+TEST_F(Events, QuittingWithoutASaverDoesNothing) {
+  EXPECT_FALSE(desktop::SaveOnQuit(eng));
+}
 
 }  // namespace

@@ -29,15 +29,27 @@ TEST(MarketShownOffers, EarlyDaysKeepTheStarterMaterials) {
   const std::vector<int32_t> noneDrawn = {2, 3, 4, 6, 8, 9, 10, 11, 12, 13};
   const std::vector<int32_t> allDrawn = {7, 2, 1, 3, 5, 4, 6, 8, 9, 10};
   const ShownCase cases[] = {
-      {"day 5, none drawn: the three first-drawn go, 7 1 5 close the list", noneDrawn, 5, 10,
+      {"day 5, none drawn: the three first-drawn go, 7 1 5 close the list",
+       noneDrawn,
+       5,
+       10,
        {6, 8, 9, 10, 11, 12, 13, 7, 1, 5}},
       {"day 6, none drawn: nothing is appended", noneDrawn, 6, 10, noneDrawn},
       {"day 3, all drawn: nothing is appended", allDrawn, 3, 10, allDrawn},
-      {"day 1, only 5 missing: one ordinary entry goes", {2, 7, 1, 3, 4, 6, 8, 9, 10, 11}, 1, 10,
+      {"day 1, only 5 missing: one ordinary entry goes",
+       {2, 7, 1, 3, 4, 6, 8, 9, 10, 11},
+       1,
+       10,
        {7, 1, 3, 4, 6, 8, 9, 10, 11, 5}},
-      {"day 4, 1 drawn first and 7 missing: 1 stays on offer", {1, 2, 3, 4, 5, 6, 8, 9, 10, 11}, 4, 10,
+      {"day 4, 1 drawn first and 7 missing: 1 stays on offer",
+       {1, 2, 3, 4, 5, 6, 8, 9, 10, 11},
+       4,
+       10,
        {1, 3, 4, 5, 6, 8, 9, 10, 11, 7}},
-      {"day 2, 5 and 1 drawn first, 7 missing: both stay", {5, 1, 2, 3, 4, 6, 8, 9, 10, 11}, 2, 10,
+      {"day 2, 5 and 1 drawn first, 7 missing: both stay",
+       {5, 1, 2, 3, 4, 6, 8, 9, 10, 11},
+       2,
+       10,
        {5, 1, 3, 4, 6, 8, 9, 10, 11, 7}},
       {"too few ordinary entries to pass over: the first-drawn go", {1, 2}, 5, 2, {7, 5}},
   };
@@ -166,7 +178,8 @@ TEST(Goods, PriceLabelIsColouredAgainstTheStandardPrice) {
   struct {
     int32_t price;
     engine::Color colour;
-  } cases[] = {{standard + 1, economy_test::kRed}, {standard, economy_test::kBlack}, {standard - 1, economy_test::kGreen}};
+  } cases[] = {
+      {standard + 1, economy_test::kRed}, {standard, economy_test::kBlack}, {standard - 1, economy_test::kGreen}};
   for (auto c : cases) {
     g.Ok("set Goods[0].price " + std::to_string(c.price));
     g.Ok("call Goods[0] Init");

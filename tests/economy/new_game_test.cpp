@@ -11,7 +11,9 @@ using testing_support::Game;
 
 namespace {
 
-int Int(const nlohmann::json& j) { return j.get<int>(); }
+int Int(const nlohmann::json& j) {
+  return j.get<int>();
+}
 
 // The offer of `material` on the market now, as "Goods[i]"; empty when it is not on offer.
 std::string OfferOf(Game& g, int material) {

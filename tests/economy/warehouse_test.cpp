@@ -25,7 +25,9 @@ Goods* Buy(Game& g, size_t offer, int32_t units) {
   return goods;
 }
 
-size_t Rows(Game& g) { return g.engine().scene().FindAll<MaterialInWarehouse>().size(); }
+size_t Rows(Game& g) {
+  return g.engine().scene().FindAll<MaterialInWarehouse>().size();
+}
 
 TEST(WarehouseRows, SellingTheLastUnitRemovesTheRowOnTheNextFrame) {
   Game g;

@@ -226,10 +226,10 @@ TEST_F(SceneTest, CopyRemapsReferencesInsideTheTemplateAndKeepsThoseOutside) {
   Probe* buyProbe = buy->Add<Probe>("Buy");
   auto* button = buy->Add<engine::Button>();
   button->Bind(rowProbe, "Add", engine::Json::array({3}));
-  rowProbe->other = name;          // inside: must follow the copy
-  rowProbe->peer = buyProbe;       // inside, a component
-  buyProbe->other = outside;       // outside: must stay
-  buyProbe->peer = outsideProbe;   // outside, a component
+  rowProbe->other = name;         // inside: must follow the copy
+  rowProbe->peer = buyProbe;      // inside, a component
+  buyProbe->other = outside;      // outside: must stay
+  buyProbe->peer = outsideProbe;  // outside, a component
   Node* parent = root()->AddChild("List");
   Begin();
 

@@ -113,7 +113,8 @@ TEST_F(ServicesTest, AudioSourcePlaysThroughTheBackendAtItsVolume) {
   click->Play();
   click->volume = 0;  // the sound switch turned off
   click->Play();
-  EXPECT_EQ(audio->played, (std::vector<std::pair<std::string, float>>{{"bgm", 1.0f}, {"click", 0.5f}, {"click", 0.0f}}));
+  EXPECT_EQ(audio->played,
+            (std::vector<std::pair<std::string, float>>{{"bgm", 1.0f}, {"click", 0.5f}, {"click", 0.0f}}));
   EXPECT_EQ(click->playCount, 2);
 }
 
@@ -346,9 +347,8 @@ TEST(ClockTest, WallClockCanBePinnedAndReleased) {
   clock.Set(0);
   EXPECT_EQ(clock.NowUnixSeconds(), 0);
   clock.Unpin();
-  const int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
-                          std::chrono::system_clock::now().time_since_epoch())
-                          .count();
+  const int64_t now =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
   EXPECT_NEAR(static_cast<double>(clock.NowUnixSeconds()), static_cast<double>(now), 2.0);
 }
 
@@ -429,9 +429,12 @@ TEST_F(ServicesTest, RegistryRefusesValuesOfTheWrongTypeAndChangesNothing) {
     Json value;
   };
   const FieldCase fields[] = {
-      {"count", "4"},           {"count", 1.5},          {"count", true},  {"count", Json::array()},
-      {"count", 4294967296LL},  {"count", -2147483649LL}, {"count", nullptr}, {"factor", "fast"},
-      {"factor", false},        {"label", 3},             {"label", nullptr},
+      {"count", "4"},          {"count", 1.5},
+      {"count", true},         {"count", Json::array()},
+      {"count", 4294967296LL}, {"count", -2147483649LL},
+      {"count", nullptr},      {"factor", "fast"},
+      {"factor", false},       {"label", 3},
+      {"label", nullptr},
   };
   for (const auto& c : fields) {
     std::string err;
@@ -447,9 +450,10 @@ TEST_F(ServicesTest, RegistryRefusesValuesOfTheWrongTypeAndChangesNothing) {
     Json args;
   };
   const OpCase ops[] = {
-      {"Add", Json::array({"1"})},        {"Add", Json::array()},           {"Add", Json::array({1, 2})},
-      {"Add", Json::object()},            {"Add", Json::array({2.5})},      {"Scaled", Json::array({1, "x"})},
-      {"Greet", Json::array({"a", 1})},   {"Greet", Json::array({1, true})},
+      {"Add", Json::array({"1"})},      {"Add", Json::array()},
+      {"Add", Json::array({1, 2})},     {"Add", Json::object()},
+      {"Add", Json::array({2.5})},      {"Scaled", Json::array({1, "x"})},
+      {"Greet", Json::array({"a", 1})}, {"Greet", Json::array({1, true})},
   };
   for (const auto& c : ops) {
     std::string err;

@@ -18,13 +18,13 @@ TEST_F(TimeTest, FrameTimeIsCappedAtAThirdOfASecondThenScaled) {
     float real, scale, expected;
   };
   const Case cases[] = {
-      {0.016f, 1, 0.016f},           // an ordinary frame
+      {0.016f, 1, 0.016f},            // an ordinary frame
       {1.0f / 3.0f, 1, 1.0f / 3.0f},  // exactly at the cap
-      {5.0f, 1, 1.0f / 3.0f},        // a stall after a pause counts as a third of a second
-      {0.1f, 100, 0.1f * 100},       // idle catch-up speed
+      {5.0f, 1, 1.0f / 3.0f},         // a stall after a pause counts as a third of a second
+      {0.1f, 100, 0.1f * 100},        // idle catch-up speed
       {2.0f, 100, (1.0f / 3.0f) * 100},
-      {0.1f, 0, 0},                  // time stopped
-      {-1.0f, 1, 0},                 // a clock going backwards adds nothing
+      {0.1f, 0, 0},   // time stopped
+      {-1.0f, 1, 0},  // a clock going backwards adds nothing
   };
   Probe* p = ProbeAt(root(), "P");
   Begin();
@@ -44,7 +44,7 @@ TEST_F(TimeTest, ScheduledCallsWaitForTheirDelayInScaledTime) {
   eng->scheduler().After(1.0f, owner, [&] { ran.push_back("one"); });
   eng->scheduler().After(0.5f, owner, [&] { ran.push_back("half"); });
   eng->scheduler().After(1.0f, owner, [&] { ran.push_back("one again"); });  // same owner, same delay: both run
-  Frame(0.2f);                                                                // 0.4 scaled
+  Frame(0.2f);                                                               // 0.4 scaled
   EXPECT_TRUE(ran.empty());
   Frame(0.1f);  // 0.6 scaled
   EXPECT_THAT(ran, ElementsAre("half"));
@@ -158,9 +158,7 @@ TEST_F(TimeTest, TweenStartedByACompletionBeginsNextFrame) {
   Node* n = root()->AddChild("Tip");
   Begin();
   int second = 0;
-  eng->tweens().Move(n, {0, -100, 0}, 0.1f, [&] {
-    eng->tweens().Move(n, {0, -200, 0}, 0.1f, [&] { ++second; });
-  });
+  eng->tweens().Move(n, {0, -100, 0}, 0.1f, [&] { eng->tweens().Move(n, {0, -200, 0}, 0.1f, [&] { ++second; }); });
   Frame(0.1f);
   EXPECT_EQ(n->position.y, -100);  // the follow-up has not moved yet
   Frame(0.05f);

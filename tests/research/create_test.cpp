@@ -21,11 +21,10 @@ TEST(ResearchOdds, WorkedFigures) {
     int64_t empty;
     int32_t percent;
   } cases[] = {
-      {40, 4, 60, 0, 98},     // 6000 / 61
-      {200, 5, 50, 150, 24},  // 5000 / 201
-      {0, 0, 100, 0, 99},     // reads 99 though the draw always succeeds
-      {20, 0, 475, 20, 95},
-      {20, 9, 0, 0, 0},       // nothing left to find
+      {40, 4, 60, 0, 98},                       // 6000 / 61
+      {200, 5, 50, 150, 24},                    // 5000 / 201
+      {0, 0, 100, 0, 99},                       // reads 99 though the draw always succeeds
+      {20, 0, 475, 20, 95},  {20, 9, 0, 0, 0},  // nothing left to find
   };
   for (auto c : cases) {
     const int64_t e = research::EmptyWeight(c.emptyWeight, c.cookPoint);
@@ -145,7 +144,8 @@ TEST(Research, ASuccessfulResearchFromPaymentToNewMeal) {
   lab.g.Advance(0.5f);
   EXPECT_TRUE(lab.g.Shown("Create.NewMeal"));
   const auto* record = LoadMealData::getInstance()->Find(meal);
-  EXPECT_EQ(lab.g.Text("Create.NewMealDesc"), "恭喜你，研发成功！你研发出了<color=#666600>" + record->name + "</color>");
+  EXPECT_EQ(lab.g.Text("Create.NewMealDesc"),
+            "恭喜你，研发成功！你研发出了<color=#666600>" + record->name + "</color>");
   EXPECT_EQ(lab.g.Text("Create.NewMealBuff"), "特性：" + record->buffDesc);
   EXPECT_TRUE(lab.create->NewMealTips->activeSelf());
   EXPECT_EQ(lab.create->emptyWeight, weightBefore + lab.create->successCompensate);

@@ -91,8 +91,8 @@ TEST_F(PlayerAttributeTest, PartialSpendLeavesTheRemainderAndAddingTopsUp) {
 
 TEST_F(PlayerAttributeTest, AMaterialAddedAfterRemovalsTakesTheMostRecentlyFreedPlace) {
   for (int32_t id : {1, 2, 3}) pa.AddMaterial(id, 10);  // a, b, c
-  pa.SpendMaterial(2, 10);                               // b freed first
-  pa.SpendMaterial(1, 10);                               // then a
+  pa.SpendMaterial(2, 10);                              // b freed first
+  pa.SpendMaterial(1, 10);                              // then a
   EXPECT_EQ(Of(pa.warehouse), (Entries{{3, 10}}));
   pa.AddMaterial(4, 1);  // d takes a's place, the last one freed
   EXPECT_EQ(Of(pa.warehouse), (Entries{{4, 1}, {3, 10}}));
@@ -112,10 +112,7 @@ TEST_F(PlayerAttributeTest, CapacityCheckCountsEveryStoredUnit) {
   };
   const Case cases[] = {
       {{{1, 300}, {5, 199}}, 500, 1, true},  // fills the warehouse exactly
-      {{{1, 300}, {5, 199}}, 500, 2, false},
-      {{}, 500, 500, true},
-      {{}, 500, 501, false},
-      {{{7, 500}}, 500, 0, true},
+      {{{1, 300}, {5, 199}}, 500, 2, false},   {{}, 500, 500, true}, {{}, 500, 501, false}, {{{7, 500}}, 500, 0, true},
       {{{1, kMax}, {2, kMax}}, 500, 0, false},  // a sum past 32 bits must not wrap to room
   };
   for (const Case& c : cases) {

@@ -71,7 +71,9 @@ std::string Game::Err(const std::string& line) {
   return a.value("error", std::string());
 }
 
-void Game::Frame(float dt) { engine_->Frame(dt); }
+void Game::Frame(float dt) {
+  engine_->Frame(dt);
+}
 
 void Game::Advance(float seconds, float dt) {
   std::ostringstream s;

@@ -23,7 +23,9 @@ void AdDispatcher::Update(float) {
 
 void AdDispatcher::Reflect(engine::TypeBuilder<AdDispatcher>&) {}
 
-void AdVideoOverlay::OnCreate() { Hide(); }
+void AdVideoOverlay::OnCreate() {
+  Hide();
+}
 
 void AdVideoOverlay::Hide() {
   playing_ = false;

@@ -36,8 +36,12 @@ nlohmann::json UnitJson(const AdUnit& u) {
 }
 }  // namespace
 
-void StandInAdService::SetDefaultMode(Mode mode) { gDefaultMode.store(mode); }
-StandInAdService::Mode StandInAdService::DefaultMode() { return gDefaultMode.load(); }
+void StandInAdService::SetDefaultMode(Mode mode) {
+  gDefaultMode.store(mode);
+}
+StandInAdService::Mode StandInAdService::DefaultMode() {
+  return gDefaultMode.load();
+}
 
 StandInAdService::StandInAdService(Mode mode) : mode_(mode), worker_([this] { WorkerLoop(); }) {}
 
@@ -106,7 +110,9 @@ void StandInAdService::ToFrameThread(std::function<void()> fn) {
   PostJob(0, [this, fn = std::move(fn)]() mutable { frameQueue_.Post(std::move(fn)); });
 }
 
-void StandInAdService::RunOnServiceThread(std::function<void()> fn) { PostJob(0, std::move(fn)); }
+void StandInAdService::RunOnServiceThread(std::function<void()> fn) {
+  PostJob(0, std::move(fn));
+}
 
 void StandInAdService::WaitIdle() {
   std::unique_lock<std::mutex> lock(jobsMutex_);
@@ -122,7 +128,9 @@ void StandInAdService::WaitAll() {
   jobsIdle_.wait(lock, [this] { return !running_ && jobs_.empty(); });
 }
 
-size_t StandInAdService::DispatchToFrameThread() { return frameQueue_.Drain(); }
+size_t StandInAdService::DispatchToFrameThread() {
+  return frameQueue_.Drain();
+}
 
 // ---- the native manager ---------------------------------------------------------------------
 
@@ -182,16 +190,13 @@ void StandInAdService::LoadBanner(const AdUnit& unit, std::shared_ptr<IBannerAdC
 void StandInAdService::ScheduleAutoFill(Request& r) {
   r.autoFill = true;
   const uint64_t id = r.id;
-  PostJob(windowFillDelaySeconds, [this, id] {
-    frameQueue_.Post([this, id] { Deliver(id, LoadAnswer{}, true); });
-  });
+  PostJob(windowFillDelaySeconds, [this, id] { frameQueue_.Post([this, id] { Deliver(id, LoadAnswer{}, true); }); });
 }
 
 void StandInAdService::Match() {
   for (auto a = answers_.begin(); a != answers_.end();) {
-    auto r = std::find_if(requests_.begin(), requests_.end(), [&](const Request& q) {
-      return !q.answered && (!a->kind || *a->kind == q.kind);
-    });
+    auto r = std::find_if(requests_.begin(), requests_.end(),
+                          [&](const Request& q) { return !q.answered && (!a->kind || *a->kind == q.kind); });
     if (r == requests_.end()) {
       ++a;
       continue;
@@ -273,8 +278,12 @@ void StandInAdService::SetMode(Mode mode) {
 
 // ---- showing --------------------------------------------------------------------------------
 
-bool StandInAdService::IsRewardVideoReady() { return rewardReady_ && !showing_; }
-bool StandInAdService::IsInterstitialReady() { return interstitialReady_ && !showing_; }
+bool StandInAdService::IsRewardVideoReady() {
+  return rewardReady_ && !showing_;
+}
+bool StandInAdService::IsInterstitialReady() {
+  return interstitialReady_ && !showing_;
+}
 
 void StandInAdService::ShowRewardVideo(std::shared_ptr<IRewardAdInteractionListener> listener,
                                        const std::map<std::string, int32_t>& extraInfo) {
