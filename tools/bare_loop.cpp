@@ -1,10 +1,28 @@
-// The baseline for the desktop CPU measurement: a window of the game's size and renderer that
-// presents an empty frame at the game's pace (vsync, else a sleeping 60 Hz cap) and nothing else.
-// Usage: bare_sdl_loop SECONDS
+// The baseline for the desktop CPU measurement: a window of the game's size that presents an
+// empty frame at the game's pace (vsync, else a sleeping cap at the display's rate) and does
+// nothing else. It presents the way the game would on this machine: through a GPU renderer, or,
+// with no GPU render node, by sending the window's own surface (the game's software display).
+// Usage: bare_sdl_loop SECONDS [gpu|software]
 #include <SDL.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+namespace {
+bool NoGpu() {
+  if (const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER); driver && *driver)
+    return std::string(driver) == "software";
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec))
+    if (entry.path().filename().string().rfind("renderD", 0) == 0 && access(entry.path().c_str(), R_OK | W_OK) == 0)
+      return false;
+  return true;
+}
+}  // namespace
 
 int main(int argc, char** argv) {
   const double seconds = argc > 1 ? std::atof(argv[1]) : 20.0;
@@ -12,14 +30,22 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "bare_sdl_loop: %s\n", SDL_GetError());
     return 1;
   }
+  const bool software = argc > 2 ? std::strcmp(argv[2], "software") == 0 : NoGpu();
   SDL_Window* w = SDL_CreateWindow("bare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 540, 960,
                                    SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-  SDL_Renderer* r = w ? SDL_CreateRenderer(w, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC) : nullptr;
-  if (!r) {
+  SDL_Renderer* r = nullptr;
+  SDL_Surface* surface = nullptr;
+  if (w && software) {
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    surface = SDL_GetWindowSurface(w);
+  } else if (w) {
+    r = SDL_CreateRenderer(w, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (r) SDL_RenderSetLogicalSize(r, 540, 960);
+  }
+  if (!r && !surface) {
     std::fprintf(stderr, "bare_sdl_loop: %s\n", SDL_GetError());
     return 1;
   }
-  SDL_RenderSetLogicalSize(r, 540, 960);
   int hz = 60;
   SDL_DisplayMode mode;
   if (SDL_GetWindowDisplayMode(w, &mode) == 0 && mode.refresh_rate >= 30) hz = mode.refresh_rate;
@@ -32,15 +58,21 @@ int main(int argc, char** argv) {
     SDL_Event e;
     while (SDL_PollEvent(&e))
       if (e.type == SDL_QUIT) quit = true;
-    SDL_SetRenderDrawColor(r, 58, 36, 22, 255);
-    SDL_RenderClear(r);
-    SDL_RenderPresent(r);
+    if (surface) {
+      SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 58, 36, 22));
+      SDL_UpdateWindowSurface(w);
+    } else {
+      SDL_SetRenderDrawColor(r, 58, 36, 22, 255);
+      SDL_RenderClear(r);
+      SDL_RenderPresent(r);
+    }
     ++frames;
     const double spent = (SDL_GetPerformanceCounter() - frameStart) / freq;
     if (spent < period - 0.001) SDL_Delay(static_cast<Uint32>((period - spent) * 1000));
   }
-  std::printf("bare_sdl_loop: %ld frames in %.1f s\n", frames, (SDL_GetPerformanceCounter() - start) / freq);
-  SDL_DestroyRenderer(r);
+  std::printf("bare_sdl_loop (%s): %ld frames in %.1f s\n", software ? "software" : "gpu", frames,
+              (SDL_GetPerformanceCounter() - start) / freq);
+  if (r) SDL_DestroyRenderer(r);
   SDL_DestroyWindow(w);
   SDL_Quit();
   return 0;

@@ -61,12 +61,19 @@ TEST_F(Changes, TheFirstDrawingIsWholeAndAnUnchangedSceneDrawsNothing) {
 
 TEST_F(Changes, AFillingBarRedrawsOnlyItsBar) {
   off.DrawChanges(root);
+  // The bar spans x 170..370 on screen; its fill end moves from 230 to 240.
   fill->fillAmount = 0.35f;
   auto r = off.DrawChanges(root);
   ASSERT_FALSE(r.empty());
-  EXPECT_TRUE(Covers(r, 270, 780));                        // the bar's middle
-  EXPECT_LT(Area(r), 260 * 40) << "a bar's change should not repaint the screen";
+  EXPECT_TRUE(Covers(r, 235, 780));
+  EXPECT_FALSE(Covers(r, 300, 780)) << "only the strip between the old and the new end changes";
   EXPECT_FALSE(Covers(r, 270, 180)) << "the label did not change";
+  fill->fillAmount = 0.3501f;  // a hundredth of a pixel: nothing to see
+  EXPECT_TRUE(off.DrawChanges(root).empty());
+  fill->fillAmount = 1;
+  r = off.DrawChanges(root);
+  EXPECT_TRUE(Covers(r, 300, 780));
+  EXPECT_TRUE(Covers(r, 368, 780));
 }
 
 TEST_F(Changes, AMovedNodeRepaintsWhereItWasAndWhereItIs) {
@@ -100,33 +107,47 @@ TEST_F(Changes, AddedRemovedOrHiddenNodesRepaintEverything) {
 }
 
 TEST(ChangesInTheGame, RedrawingChangesGivesTheSamePixelsAsAFullRedraw) {
-  // Two renderers watch the same game for two seconds of selling, tips and a view switch: one
-  // redraws only what changed each frame, the other draws everything once at the end.
+  // Two renderers watch the same game: five stalls selling through whole cycles, tips, a trip
+  // to another view and back. One redraws only what changed each frame; the other draws
+  // everything now and then, and the two pictures must agree to the pixel.
   testing_support::Game g;
   desktop::Offscreen incremental, full;
   std::string err;
   ASSERT_TRUE(incremental.Open("", err)) << err;
   ASSERT_TRUE(full.Open("", err)) << err;
   g.Ok("call Menu NewGame");
-  g.Ok("call PlayerAttribute AddMaterial 1 100");
-  g.Ok("call PlayerAttribute AddMaterial 5 100");
-  g.Ok("call PlayerAttribute AddMaterial 7 100");
-  int64_t partial = 0, frames = 0;
-  for (int i = 0; i < 120; ++i) {
-    if (i == 10) g.Ok("call Tips ShowTips \"资金不足\"");
-    if (i == 60) g.Ok("call ModuleViewManager EnterMarket");
-    if (i == 70) g.Ok("call ModuleViewManager EnterSell");
+  for (int id = 1; id <= 8; ++id) g.Ok("call PlayerAttribute AddMaterial " + std::to_string(id) + " 200");
+  const int meals[5] = {5, 15, 20, 15, 5};
+  for (int i = 0; i < 5; ++i) {
+    const std::string slot = "Meal[" + std::to_string(i) + "].";
+    g.Ok("set " + slot + "isLock false");
+    g.Ok("set " + slot + "isUnlocking false");
+    g.Ok("set " + slot + "isEmpty false");
+    g.Ok("set " + slot + "id " + std::to_string(meals[i]));
+  }
+  g.Ok("call Sell RefreshAllMealAttribute");
+  int64_t partial = 0, nothing = 0, compared = 0;
+  const int frames = 900;
+  for (int i = 0; i < frames; ++i) {
+    if (i % 200 == 10) g.Ok("call Tips ShowTips \"资金不足\"");
+    if (i == 400) g.Ok("call ModuleViewManager EnterMarket");
+    if (i == 430) g.Ok("call ModuleViewManager EnterSell");
     g.Frame(1.0f / 60);
     auto r = incremental.DrawChanges(g.engine().scene().root());
-    partial += !r.empty() && Area(r) < 540 * 960 / 2;
-    ++frames;
+    partial += !r.empty() && Area(r) < 540 * 960 / 10;
+    nothing += r.empty();
+    if (i % 30 != 29) continue;
+    full.Draw(g.engine().scene().root());
+    ++compared;
+    size_t differ = 0;
+    for (int y = 0; y < 960; ++y)
+      for (int x = 0; x < 540; ++x)
+        if (incremental.Pixel(x, y) != full.Pixel(x, y) && ++differ <= 3)
+          ADD_FAILURE() << "frame " << i << ": differs at " << x << "," << y;
+    ASSERT_EQ(differ, 0u) << "frame " << i;
   }
-  full.Draw(g.engine().scene().root());
-  size_t differ = 0;
-  for (int y = 0; y < 960; ++y)
-    for (int x = 0; x < 540; ++x) differ += incremental.Pixel(x, y) != full.Pixel(x, y);
-  EXPECT_EQ(differ, 0u);
-  EXPECT_GT(partial, frames / 2) << "most frames should need only part of the screen";
+  EXPECT_EQ(compared, frames / 30);
+  EXPECT_GT(partial + nothing, frames * 9 / 10) << "most frames should need a tenth of the screen or less";
 }
 
 }  // namespace

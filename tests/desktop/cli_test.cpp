@@ -137,30 +137,41 @@ TEST_F(Cli, TheIconIsATransparentRoundedTile) {
 }
 
 TEST_F(Cli, TheWindowShowsWhatTheScreenshotShows) {
-  // A real window on a virtual display (OpenGL on a software rasteriser there), against the
-  // software renderer's picture of the same frame: the same picture but for edge pixels.
+  // A real window on a virtual display, against the software renderer's picture of the same
+  // frame. Both ways of drawing into a window: the window's own surface (what the game picks
+  // without a GPU, pixel for pixel the screenshot's renderer) and a GPU renderer (OpenGL on a
+  // software rasteriser here: the same picture but for edge pixels).
   ASSERT_EQ(std::system("command -v xvfb-run >/dev/null 2>&1"), 0) << "xvfb-run is needed (scripts/setup installs it)";
-  Outcome win = Exec(
-      "--quit-after-frames 20 --capture-window '" + Path("window.png") + "' --seed 3 --data-dir '" + Path("w") + "'",
-      tmp.path(), "xvfb-run -a -s '-screen 0 1280x1200x24' ");
-  ASSERT_EQ(win.code, 0) << win.err;
-  Outcome shot =
-      Exec("--screenshot '" + Path("soft.png") + "' --frames 20 --seed 3 --data-dir '" + Path("s") + "'", tmp.path());
+  Outcome shot = Exec("--screenshot '" + Path("soft.png") + "' --frames 20 --seed 3 --data-dir '" + Path("s") + "'",
+                      tmp.path());
   ASSERT_EQ(shot.code, 0) << shot.err;
-  Image a, b;
-  ASSERT_TRUE(Load(Path("window.png"), a));
+  Image b;
   ASSERT_TRUE(Load(Path("soft.png"), b));
-  ASSERT_EQ(a.w, b.w);
-  ASSERT_EQ(a.h, b.h);
-  size_t far = 0;
-  for (size_t i = 0; i < a.px.size(); ++i) {
-    int worst = 0;
-    for (int sh : {0, 8, 16})
-      worst = std::max(worst, std::abs(int((a.px[i] >> sh) & 0xFF) - int((b.px[i] >> sh) & 0xFF)));
-    far += worst > 40;
+  for (const std::string driver : {"software", "opengl"}) {
+    const std::string file = Path("window-" + driver + ".png");
+    Outcome win = Exec("--quit-after-frames 20 --capture-window '" + file + "' --seed 3 --verbose --data-dir '" +
+                           Path("w" + driver) + "'",
+                       tmp.path(), "SDL_RENDER_DRIVER=" + driver + " xvfb-run -a -s '-screen 0 1280x1200x24' ");
+    ASSERT_EQ(win.code, 0) << driver << ": " << win.err;
+    EXPECT_NE(win.err.find(driver == "software" ? "software display" : "gpu display"), std::string::npos) << win.err;
+    Image a;
+    ASSERT_TRUE(Load(file, a)) << driver;
+    ASSERT_EQ(a.w, b.w) << driver;
+    ASSERT_EQ(a.h, b.h) << driver;
+    size_t far = 0, any = 0;
+    for (size_t i = 0; i < a.px.size(); ++i) {
+      int worst = 0;
+      for (int sh : {0, 8, 16})
+        worst = std::max(worst, std::abs(int((a.px[i] >> sh) & 0xFF) - int((b.px[i] >> sh) & 0xFF)));
+      far += worst > 40;
+      any += worst > 0;
+    }
+    if (driver == "software")
+      EXPECT_EQ(any, 0u) << "the window's own surface should show exactly the screenshot";
+    else
+      EXPECT_LT(far, a.px.size() / 100) << "the GPU window's picture differs from the screenshot";
+    EXPECT_GT(Colours(a), 100u) << driver;
   }
-  EXPECT_LT(far, a.px.size() / 100) << "the window's picture differs from the screenshot";
-  EXPECT_GT(Colours(a), 100u);
 }
 
 }  // namespace

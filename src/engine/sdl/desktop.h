@@ -22,11 +22,19 @@ struct WindowExtras {
   std::string captureFile;
 };
 
-int RunWindow(engine::Engine& engine, const app::Options& options, const WindowExtras& extras = {});
-
 // Makes the game's singletons and commands reachable from a console (the game's own
 // registration; the desktop layer knows nothing of the game).
 using ConsoleSetup = std::function<void(engine::Console&, engine::Engine&)>;
+
+// Opens the window and runs the game until it is closed. With a console script in `options`,
+// the script runs first (a demo, a measurement, a bug report's steps).
+int RunWindow(engine::Engine& engine, const app::Options& options, const WindowExtras& extras = {},
+              const ConsoleSetup& setup = {});
+
+// Runs console commands from `file`, one per line ('#' starts a comment line); every failing
+// line is reported on stderr. False if the file is unreadable or any line failed.
+bool RunConsoleScript(engine::Engine& engine, const std::string& file, const ConsoleSetup& setup);
+
 // Runs the console script of `options` (if any), then `options.frames` frames of 1/60 s, draws
 // once with the software renderer and writes `options.screenshot` as a PNG. 0 on success.
 int RunScreenshot(engine::Engine& engine, const app::Options& options, const ConsoleSetup& setup = {});

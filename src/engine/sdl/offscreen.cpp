@@ -44,6 +44,13 @@ void Offscreen::Draw(engine::Node* root) {
   SDL_RenderPresent(renderer_);
 }
 
+std::vector<SDL_Rect> Offscreen::DrawChanges(engine::Node* root) {
+  std::vector<SDL_Rect> regions = scene_->Prepare(root);
+  if (!regions.empty()) scene_->DrawRegions(root, regions);
+  SDL_RenderPresent(renderer_);
+  return regions;
+}
+
 bool Offscreen::SavePng(const std::string& file, std::string& err) const {
   if (IMG_SavePNG(surface_, file.c_str()) != 0) {
     err = "cannot write " + file + ": " + IMG_GetError();

@@ -28,6 +28,8 @@ class Offscreen {
 
   // Draws the tree; the surface holds the picture until the next draw.
   void Draw(engine::Node* root);
+  // Redraws only what changed since the last drawing; answers the regions redrawn.
+  std::vector<SDL_Rect> DrawChanges(engine::Node* root);
   bool SavePng(const std::string& file, std::string& err) const;
 
   SDL_Surface* surface() const { return surface_; }

@@ -70,6 +70,11 @@ SceneRenderer::SceneRenderer(SDL_Renderer* renderer, FontBook& fonts, float scre
 }
 
 void SceneRenderer::DrawFrame(engine::Node* root) {
+  Prepare(root);
+  DrawAll(root);
+}
+
+void SceneRenderer::DrawAll(engine::Node* root) {
   stats_ = {};
   blend_ = SDL_BLENDMODE_BLEND;
   SDL_SetRenderDrawBlendMode(renderer_, blend_);
@@ -79,12 +84,39 @@ void SceneRenderer::DrawFrame(engine::Node* root) {
   SDL_GetRendererOutputSize(renderer_, &w, &h);
   SDL_RenderGetLogicalSize(renderer_, &lw, &lh);
   clearPending_ = true;
-  coverW_ = lw == 0 ? static_cast<float>(w) : -1;  // with letterbox bars, always clear
-  coverH_ = static_cast<float>(h);
+  clipping_ = false;
+  // With letterbox bars around the canvas nothing drawn covers the output: always clear.
+  cover_ = lw == 0 ? SDL_FRect{0, 0, static_cast<float>(w), static_cast<float>(h)} : SDL_FRect{0, 0, 1e9f, 1e9f};
+  DrawTree(root);
+}
+
+void SceneRenderer::DrawRegions(engine::Node* root, const std::vector<SDL_Rect>& regions) {
+  stats_ = {};
+  blend_ = SDL_BLENDMODE_BLEND;
+  SDL_SetRenderDrawBlendMode(renderer_, blend_);
+  for (const SDL_Rect& r : regions) {
+    SDL_RenderSetClipRect(renderer_, &r);
+    clip_ = r;
+    clipping_ = true;
+    clearPending_ = true;
+    cover_ = {static_cast<float>(r.x), static_cast<float>(r.y), static_cast<float>(r.w), static_cast<float>(r.h)};
+    DrawTree(root);
+  }
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  clipping_ = false;
+  if (regions.empty()) {
+    drawn_ = items_;
+    drawnScale_ = pixelScale_;
+  }
+}
+
+void SceneRenderer::DrawTree(engine::Node* root) {
+  cursor_ = 0;
   if (root) DrawNode(root, Affine::Translate(screenW_ / 2, screenH_ / 2));
   ClearIfPending();
   FlushSolid();
-  text_.EndFrame();
+  drawn_ = items_;
+  drawnScale_ = pixelScale_;
 }
 
 void SceneRenderer::DrawNode(engine::Node* n, const Affine& parent) {
@@ -96,9 +128,14 @@ void SceneRenderer::DrawNode(engine::Node* n, const Affine& parent) {
   static const engine::TypeInfo& labelType = engine::TypeOf<engine::Label>();
   for (const auto& c : n->components()) {
     if (c->removed()) continue;
-    if (Is(c.get(), imageType))
+    const bool image = Is(c.get(), imageType), label = Is(c.get(), labelType);
+    if (!image && !label) continue;
+    // The walk meets the drawables in the order Prepare() listed them.
+    const Item* item = cursor_ < items_.size() ? &items_[cursor_++] : nullptr;
+    if (clipping_ && item && !SDL_HasIntersection(&item->box, &clip_)) continue;
+    if (image)
       DrawImage(static_cast<const engine::Image&>(*c), *n, m, pressed);
-    else if (Is(c.get(), labelType))
+    else
       DrawLabel(static_cast<const engine::Label&>(*c), *n, m);
   }
   for (size_t i = 0; i < n->childCount(); ++i) DrawNode(n->child(i), m);
@@ -143,39 +180,75 @@ void SceneRenderer::DrawImage(const engine::Image& img, const engine::Node& n, c
     const float r = img.shape == engine::Shape::RoundedRect ? std::clamp(img.cornerRadius, 0.0f, std::min(hw, hh)) : 0;
     const bool rect = img.shape == engine::Shape::Rect || (img.shape == engine::Shape::RoundedRect && r == 0);
     if (rect && m.Upright()) {
-      const engine::Vec2 p0 = m.Apply(-hw, -hh), p1 = m.Apply(-hw + 2 * hw * fill, hh);
-      FillRect(p0.x, p0.y, p1.x - p0.x, p1.y - p0.y, color);
-    } else if (img.shape == engine::Shape::RoundedRect && !rect && m.Upright() && fill >= 1) {
-      // The big panels: three rectangles and four corner fans, far cheaper for a software
-      // renderer than one fan of long thin triangles over the whole area.
+      const engine::Vec2 p0 = m.Apply(-hw, -hh), p1 = m.Apply(hw, hh);
+      // A bar's end on a device pixel, where change tracking expects it.
+      const float x1 = fill >= 1 ? p1.x : std::round((p0.x + (p1.x - p0.x) * fill) * pixelScale_) / pixelScale_;
+      FillRect(p0.x, p0.y, x1 - p0.x, p1.y - p0.y, color);
+    } else if (img.shape == engine::Shape::RoundedRect && !rect && m.Upright()) {
+      // Panels and bars, upright: rectangles for the straight parts and small fans for the
+      // corners, far cheaper for a software renderer than triangles across the whole area. A
+      // bar's fill ends inside the centre column or a cap; only a partly filled cap needs a
+      // clipped polygon.
       const float ps = pixelScale_;
-      auto snap = [ps](float v) { return std::round(v * ps) / ps; };
-      const engine::Vec2 a = m.Apply(-hw, -hh), b = m.Apply(hw, hh);
-      const float x0 = snap(a.x), y0 = snap(a.y), x1 = snap(b.x), y1 = snap(b.y);
-      const float rx = std::min(snap(r * m.a), (x1 - x0) / 2), ry = std::min(snap(r * m.d), (y1 - y0) / 2);
-      FillRect(x0 + rx, y0, x1 - x0 - 2 * rx, ry, color);
-      FillRect(x0, y0 + ry, x1 - x0, y1 - y0 - 2 * ry, color);
-      FillRect(x0 + rx, y1 - ry, x1 - x0 - 2 * rx, ry, color);
+      const Upright u = UprightRounded(img, n, m, fill);
+      const float x0 = u.x0, y0 = u.y0, x1 = u.x1, y1 = u.y1, rx = u.rx, ry = u.ry, xf = u.xf;
       const int segs = Segments(r, m, 90);
-      const float cx[4] = {x1 - rx, x1 - rx, x0 + rx, x0 + rx};
-      const float cy[4] = {y0 + ry, y1 - ry, y1 - ry, y0 + ry};
       const float px = 1.0f / ps;
-      for (int corner = 0; corner < 4; ++corner) {
+      auto corner = [&](int which) {
+        // 0 top right, 1 bottom right, 2 bottom left, 3 top left.
+        const float cx = which < 2 ? x1 - rx : x0 + rx, cy = which == 1 || which == 2 ? y1 - ry : y0 + ry;
+        if (!Visible(cx - rx - 1, cy - ry - 1, cx + rx + 1, cy + ry + 1)) return;
         const int base = static_cast<int>(verts_.size());
-        AddVertex({cx[corner], cy[corner]}, color);
-        const float from = -90.0f + 90.0f * corner;
+        AddVertex({cx, cy}, color);
+        const float from = -90.0f + 90.0f * which;
         screen_.clear();
         outer_.clear();
         for (int i = 0; i <= segs; ++i) {
           const float t = (from + 90.0f * i / segs) * kPi / 180.0f;
-          const float c = std::cos(t), s = std::sin(t);
-          screen_.push_back({cx[corner] + (rx - px / 2) * c, cy[corner] + (ry - px / 2) * s});
-          outer_.push_back({cx[corner] + (rx + px / 2) * c, cy[corner] + (ry + px / 2) * s});
+          const float cs = std::cos(t), sn = std::sin(t);
+          screen_.push_back({cx + (rx - px / 2) * cs, cy + (ry - px / 2) * sn});
+          outer_.push_back({cx + (rx + px / 2) * cs, cy + (ry + px / 2) * sn});
           AddVertex(screen_.back(), color);
         }
         for (int i = 0; i < segs; ++i) indices_.insert(indices_.end(), {base, base + 1 + i, base + 2 + i});
         stats_.triangles += segs;
         FeatherStrip(screen_, outer_, color, false);
+      };
+      // The outline of one cap (left or right of the centre column), in screen pixels.
+      auto cap = [&](bool right, std::vector<engine::Vec2>& out) {
+        out.clear();
+        const float cx = right ? x1 - rx : x0 + rx;
+        const float from = right ? -90.0f : 90.0f;
+        out.push_back({cx, right ? y0 : y1});
+        for (int half = 0; half < 2; ++half) {
+          const float cy = (half == 0) == right ? y0 + ry : y1 - ry;
+          for (int i = 0; i <= segs; ++i) {
+            const float t = (from + 90.0f * half + 90.0f * i / segs) * kPi / 180.0f;
+            out.push_back({cx + rx * std::cos(t), cy + ry * std::sin(t)});
+          }
+        }
+        out.push_back({cx, right ? y1 : y0});
+      };
+      FillRect(x0 + rx, y0, std::min(xf, x1 - rx) - (x0 + rx), y1 - y0, color);
+      if (xf >= x0 + rx) {
+        FillRect(x0, y0 + ry, rx, y1 - y0 - 2 * ry, color);
+        corner(2);
+        corner(3);
+      } else {
+        cap(false, poly_);
+        ClipRight(poly_, xf, clipped_);
+        FillConvex(clipped_, Affine{}, color);
+      }
+      if (xf >= x1) {
+        FillRect(x1 - rx, y0 + ry, rx, y1 - y0 - 2 * ry, color);
+        corner(0);
+        corner(1);
+      } else if (xf > x1 - rx) {
+        // A soft rim here would show as a seam against the centre column; the last few
+        // pixels of a bar go without.
+        cap(true, poly_);
+        ClipRight(poly_, xf, clipped_);
+        FillConvex(clipped_, Affine{}, color, false);
       }
     } else {
       ShapePolygon(img, n, m, 0, poly_);
@@ -193,6 +266,21 @@ void SceneRenderer::DrawImage(const engine::Image& img, const engine::Node& n, c
     ShapePolygon(img, n, m, img.outlineWidth, inner_);
     FillRing(poly_, inner_, m, img.outline);
   }
+}
+
+SceneRenderer::Upright SceneRenderer::UprightRounded(const engine::Image& img, const engine::Node& n, const Affine& m,
+                                                     float fill) const {
+  const float ps = pixelScale_;
+  auto snap = [ps](float v) { return std::round(v * ps) / ps; };
+  const float hw = n.size.x / 2, hh = n.size.y / 2;
+  const float r = std::clamp(img.cornerRadius, 0.0f, std::min(hw, hh));
+  const engine::Vec2 a = m.Apply(-hw, -hh), b = m.Apply(hw, hh);
+  Upright u;
+  u.x0 = snap(a.x), u.y0 = snap(a.y), u.x1 = snap(b.x), u.y1 = snap(b.y);
+  u.rx = std::min(snap(r * m.a), (u.x1 - u.x0) / 2);
+  u.ry = std::min(snap(r * m.d), (u.y1 - u.y0) / 2);
+  u.xf = fill >= 1 ? u.x1 : snap(a.x + (b.x - a.x) * fill);
+  return u;
 }
 
 void SceneRenderer::DrawWheel(const engine::Image& img, const engine::Node& n, const Affine& m) {
@@ -280,15 +368,28 @@ void SceneRenderer::DrawWheel(const engine::Image& img, const engine::Node& n, c
   }
 }
 
-void SceneRenderer::DrawLabel(const engine::Label& label, const engine::Node& n, const Affine& m) {
-  if (label.text.empty() || label.color.a == 0) return;
+TextStyle SceneRenderer::LabelStyle(const engine::Label& label, const engine::Node& n) const {
   TextStyle style;
   style.pixelSize = static_cast<int>(std::lround(label.fontSize * pixelScale_));
   style.bold = label.bold;
   style.color = label.color;
   style.align = label.align;
   style.wrapWidth = label.wrap ? static_cast<int>(n.size.x * pixelScale_) : 0;
-  DrawText(label.text, style, m, -n.size.x / 2, n.size.x / 2);
+  return style;
+}
+
+void SceneRenderer::TextQuad(const TextCache::Entry& e, engine::Align align, float left, float right,
+                             float out[4]) const {
+  const float w = e.width / pixelScale_, h = e.height / pixelScale_;
+  out[0] = align == engine::Align::Left ? left : align == engine::Align::Right ? right - w : -w / 2;
+  out[1] = -h / 2;
+  out[2] = w;
+  out[3] = h;
+}
+
+void SceneRenderer::DrawLabel(const engine::Label& label, const engine::Node& n, const Affine& m) {
+  if (label.text.empty() || label.color.a == 0) return;
+  DrawText(label.text, LabelStyle(label, n), m, -n.size.x / 2, n.size.x / 2);
 }
 
 void SceneRenderer::DrawText(std::string_view text, const TextStyle& style, const Affine& m, float left, float right) {
@@ -296,11 +397,9 @@ void SceneRenderer::DrawText(std::string_view text, const TextStyle& style, cons
   if (!e.texture) return;
   FlushSolid();
   ++stats_.labels;
-  const float w = e.width / pixelScale_, h = e.height / pixelScale_;
-  const float x0 = style.align == engine::Align::Left    ? left
-                   : style.align == engine::Align::Right ? right - w
-                                                         : -w / 2;
-  const float y0 = -h / 2;
+  float quad[4];
+  TextQuad(e, style.align, left, right, quad);
+  const float x0 = quad[0], y0 = quad[1], w = quad[2], h = quad[3];
   if (m.Upright()) {
     engine::Vec2 p = m.Apply(x0, y0);
     SDL_FRect dst{p.x, p.y, w * m.a, h * m.d};
@@ -337,10 +436,30 @@ void SceneRenderer::FillConvex(const std::vector<engine::Vec2>& local, const Aff
     screen_.pop_back();
   const int n = static_cast<int>(screen_.size());
   if (n < 3) return;
+  float lx = screen_[0].x, hx = lx, ly = screen_[0].y, hy = ly;
+  for (const auto& p : screen_) lx = std::min(lx, p.x), hx = std::max(hx, p.x), ly = std::min(ly, p.y), hy = std::max(hy, p.y);
+  if (!Visible(lx - 1, ly - 1, hx + 1, hy + 1)) return;
   auto fan = [&] {
     const int base = static_cast<int>(verts_.size());
     for (const auto& p : screen_) AddVertex(p, c);
-    for (int i = 1; i + 1 < n; ++i) indices_.insert(indices_.end(), {base, base + i, base + i + 1});
+    // Top to bottom, zig-zagging between the two sides: every triangle spans the shape's width
+    // and a few rows. A fan from one corner would make long slivers, and a software rasteriser
+    // pays for every pixel of each triangle's bounding box.
+    int top = 0;
+    for (int i = 1; i < n; ++i)
+      if (screen_[i].y < screen_[top].y) top = i;
+    int a = (top + 1) % n, b = (top + n - 1) % n;
+    indices_.insert(indices_.end(), {base + top, base + a, base + b});
+    for (int made = 1; made < n - 2; ++made) {
+      const int na = (a + 1) % n, nb = (b + n - 1) % n;
+      if (na == nb || screen_[na].y <= screen_[nb].y) {
+        indices_.insert(indices_.end(), {base + a, base + na, base + b});
+        a = na;
+      } else {
+        indices_.insert(indices_.end(), {base + a, base + nb, base + b});
+        b = nb;
+      }
+    }
     stats_.triangles += n - 2;
   };
   if (!feather) return fan();
@@ -408,11 +527,20 @@ void SceneRenderer::FillRing(const std::vector<engine::Vec2>& outer, const std::
   stats_.triangles += 2 * n;
 }
 
+bool SceneRenderer::Visible(float x0, float y0, float x1, float y1) const {
+  // Redrawing a region, everything outside it is skipped before SDL sees it: its software
+  // rasteriser pays for a triangle's setup even when the clip rejects every pixel.
+  if (!clipping_) return true;
+  return x1 >= clip_.x && y1 >= clip_.y && x0 <= clip_.x + clip_.w && y0 <= clip_.y + clip_.h;
+}
+
 void SceneRenderer::FillRect(float x, float y, float w, float h, engine::Color c) {
   if (w <= 0 || h <= 0 || c.a == 0) return;
+  if (!Visible(x, y, x + w, y + h)) return;
   if (clearPending_) {
     clearPending_ = false;
-    if (!(c.a == 255 && x <= 0 && y <= 0 && x + w >= coverW_ && y + h >= coverH_)) {
+    if (!(c.a == 255 && x <= cover_.x && y <= cover_.y && x + w >= cover_.x + cover_.w &&
+          y + h >= cover_.y + cover_.h)) {
       clearPending_ = true;
       ClearIfPending();
     }
@@ -436,7 +564,13 @@ void SceneRenderer::ClearIfPending() {
   if (!clearPending_) return;
   clearPending_ = false;
   SDL_SetRenderDrawColor(renderer_, clear_.r, clear_.g, clear_.b, clear_.a);
-  SDL_RenderClear(renderer_);
+  if (!clipping_) {
+    SDL_RenderClear(renderer_);
+    return;
+  }
+  // A clear ignores the clip rectangle; fill just the region instead.
+  SetBlend(SDL_BLENDMODE_NONE);
+  SDL_RenderFillRect(renderer_, &clip_);
 }
 
 void SceneRenderer::SetBlend(SDL_BlendMode mode) {

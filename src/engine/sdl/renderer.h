@@ -40,10 +40,50 @@ class SceneRenderer {
 
   // Clears to the letterbox colour and draws the tree under `root`. Does not present.
   void DrawFrame(engine::Node* root);
+  // The same after a Prepare() of this frame (whose answer decided that drawing is needed).
+  void DrawAll(engine::Node* root);
+
+  // Change tracking, for displays where every pixel costs CPU. Prepare() walks the tree once
+  // and lists what it would draw (each image and label with a fingerprint of how it looks and
+  // its bounds); against the list last drawn it answers the logical rectangles whose pixels
+  // change: none when the picture is the same, the whole screen when the scene changed shape
+  // (a node added, removed or reordered, a new pixel scale). DrawRegions() then redraws just
+  // those rectangles; call it right after Prepare(), before the tree changes.
+  std::vector<SDL_Rect> Prepare(engine::Node* root);
+  void DrawRegions(engine::Node* root, const std::vector<SDL_Rect>& regions);
+  // The next Prepare() answers the whole screen (the target's pixels were lost).
+  void Invalidate() { drawn_.clear(); }
+
   const Stats& stats() const { return stats_; }
   TextCache& text() { return text_; }
 
  private:
+  struct Item {
+    uint64_t key = 0;    // node and component
+    uint64_t look = 0;   // fingerprint of everything that decides its pixels
+    uint64_t shape = 0;  // the same without a bar's fill amount
+    float edge = -1;     // an upright bar's fill end, in device pixels (-1: not such a bar)
+    // Where its rounded caps begin, logical pixels: a fill end inside a cap changes the whole
+    // cap, which is drawn as one clipped polygon.
+    float capLeft = -1e9f, capRight = 1e9f;
+    SDL_Rect box{};      // logical pixels it may touch
+  };
+  // An upright rounded rectangle as drawn: edges, corner radii and the fill's end, all on
+  // device pixels. Drawing and change tracking must agree on these to the pixel.
+  struct Upright {
+    float x0, y0, x1, y1, rx, ry, xf;
+    // Which parts are drawn whole and which clipped; a change of regime redraws the whole bar.
+    int Regime() const { return (xf > x0) | (xf >= x0 + rx) << 1 | (xf > x1 - rx) << 2 | (xf >= x1) << 3; }
+  };
+  Upright UprightRounded(const engine::Image& img, const engine::Node& n, const Affine& m, float fill) const;
+  void Collect(engine::Node* n, const Affine& parent);
+  TextStyle LabelStyle(const engine::Label& label, const engine::Node& n) const;
+  // Where a text's texture goes in its node's space: left, top, width, height.
+  void TextQuad(const TextCache::Entry& e, engine::Align align, float left, float right, float out[4]) const;
+  SDL_Rect Bounds(const Affine& m, float x0, float y0, float x1, float y1) const;
+  std::vector<SDL_Rect> Merge(std::vector<SDL_Rect> rects) const;
+  void DrawTree(engine::Node* root);
+
   void DrawNode(engine::Node* n, const Affine& parent);
   void DrawImage(const engine::Image& img, const engine::Node& n, const Affine& m, bool pressed);
   void DrawWheel(const engine::Image& img, const engine::Node& n, const Affine& m);
@@ -63,6 +103,7 @@ class SceneRenderer {
   void FillRing(const std::vector<engine::Vec2>& outer, const std::vector<engine::Vec2>& inner, const Affine& m,
                 engine::Color c);
   void FillRect(float x, float y, float w, float h, engine::Color c);
+  bool Visible(float x0, float y0, float x1, float y1) const;
   void AddVertex(engine::Vec2 p, engine::Color c);
   void FlushSolid();
   void SetBlend(SDL_BlendMode mode);
@@ -80,7 +121,12 @@ class SceneRenderer {
   engine::Color clear_ = kLetterbox;
   SDL_BlendMode blend_ = SDL_BLENDMODE_BLEND;
   bool clearPending_ = false;
-  float coverW_ = 0, coverH_ = 0;  // a rectangle this big makes the clear unnecessary
+  SDL_FRect cover_{};  // an opaque rectangle over all of this makes the clear unnecessary
+  bool clipping_ = false;
+  SDL_Rect clip_{};
+  std::vector<Item> items_, drawn_;
+  float drawnScale_ = 0;
+  size_t cursor_ = 0;  // the item the drawing walk is at
   Stats stats_;
   std::vector<SDL_Vertex> verts_;
   std::vector<int> indices_;

@@ -2,9 +2,14 @@
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 
+#include <unistd.h>
+
 #include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
+#include <memory>
 
 #include "engine/sdl/audio.h"
 #include "engine/sdl/desktop.h"
@@ -122,7 +127,183 @@ bool SaveOnQuit(engine::Engine& engine) {
   return saved;
 }
 
-int RunWindow(engine::Engine& engine, const app::Options& options, const WindowExtras& extras) {
+namespace {
+
+// No GPU render node: OpenGL would be Mesa's software rasteriser, which costs more CPU than our
+// own drawing of only the changed regions and maps some 50 MB of LLVM. SDL_RENDER_DRIVER decides
+// when the player sets it.
+bool PreferSoftware() {
+  if (const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER); driver && *driver)
+    return std::string(driver) == "software";
+#ifdef __linux__
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec))
+    if (entry.path().filename().string().rfind("renderD", 0) == 0 && access(entry.path().c_str(), R_OK | W_OK) == 0)
+      return false;
+  return true;
+#else
+  return false;
+#endif
+}
+
+// Where frames go.
+class Display {
+ public:
+  virtual ~Display() = default;
+  // Draws what changed since the last frame and shows it; false when nothing needed showing.
+  // With `capture`, the frame is also written there as a PNG (false in `captured` on failure).
+  virtual bool Show(engine::Node* root, uint64_t pressed, const std::string& capture, bool& captured) = 0;
+  // The window was resized or uncovered: the next Show() shows the whole picture.
+  virtual void Lost() = 0;
+  // Pointer position in window coordinates to logical canvas pixels.
+  virtual void ToLogical(int& x, int& y) const = 0;
+  virtual const char* name() const = 0;
+};
+
+// A GPU renderer: its back buffer is undefined after each present, so a changed frame is drawn
+// whole; an unchanged one is not drawn or presented at all.
+class GpuDisplay : public Display {
+ public:
+  GpuDisplay(SDL_Renderer* r, FontBook& fonts) : renderer_(r), scene_(r, fonts) {
+    SDL_RenderSetLogicalSize(renderer_, static_cast<int>(kLogicalW), static_cast<int>(kLogicalH));
+  }
+  ~GpuDisplay() override {
+    scene_.text().Clear();
+    SDL_DestroyRenderer(renderer_);
+  }
+  bool Show(engine::Node* root, uint64_t pressed, const std::string& capture, bool& captured) override {
+    float sx = 1, sy = 1;
+    SDL_RenderGetScale(renderer_, &sx, &sy);
+    scene_.SetPixelScale(std::min(sx, sy));
+    scene_.SetPressed(pressed);
+    const bool changed = !scene_.Prepare(root).empty();
+    if (!changed && !lost_ && capture.empty()) return false;
+    scene_.DrawAll(root);
+    if (!capture.empty()) captured = Capture(renderer_, capture);
+    SDL_RenderPresent(renderer_);
+    lost_ = false;
+    return true;
+  }
+  void Lost() override { lost_ = true; }
+  void ToLogical(int&, int&) const override {}  // SDL maps the pointer for a window's renderer
+  const char* name() const override { return "gpu"; }
+
+ private:
+  SDL_Renderer* renderer_;
+  SceneRenderer scene_;
+  bool lost_ = true;
+};
+
+// The window's own surface, drawn by the software renderer: only the regions that changed are
+// redrawn and sent to the screen.
+class SurfaceDisplay : public Display {
+ public:
+  SurfaceDisplay(SDL_Window* w, FontBook& fonts) : window_(w), fonts_(fonts) {}
+  ~SurfaceDisplay() override { Drop(); }
+  bool Open(std::string& err) {
+    Drop();
+    surface_ = SDL_GetWindowSurface(window_);
+    renderer_ = surface_ ? SDL_CreateSoftwareRenderer(surface_) : nullptr;
+    if (!renderer_) {
+      err = SDL_GetError();
+      return false;
+    }
+    SDL_RenderSetLogicalSize(renderer_, static_cast<int>(kLogicalW), static_cast<int>(kLogicalH));
+    scene_ = std::make_unique<SceneRenderer>(renderer_, fonts_);
+    // The letterbox bars never change: paint them once per surface.
+    SDL_FillRect(surface_, nullptr, SDL_MapRGB(surface_->format, kLetterbox.r, kLetterbox.g, kLetterbox.b));
+    whole_ = true;
+    return true;
+  }
+  bool Show(engine::Node* root, uint64_t pressed, const std::string& capture, bool& captured) override {
+    if (reopen_) {
+      reopen_ = false;
+      std::string err;
+      if (!Open(err)) return false;
+    }
+    if (!renderer_) return false;
+    float sx = 1, sy = 1;
+    SDL_RenderGetScale(renderer_, &sx, &sy);
+    scene_->SetPixelScale(std::min(sx, sy));
+    scene_->SetPressed(pressed);
+    const std::vector<SDL_Rect> regions = scene_->Prepare(root);
+    if (regions.empty() && !whole_ && capture.empty()) return false;
+    if (!regions.empty()) scene_->DrawRegions(root, regions);
+    SDL_RenderFlush(renderer_);
+    if (!capture.empty()) captured = IMG_SavePNG(surface_, capture.c_str()) == 0;
+    if (whole_) {
+      SDL_UpdateWindowSurface(window_);
+      whole_ = false;
+      return true;
+    }
+    SDL_Rect vp;
+    SDL_RenderGetViewport(renderer_, &vp);
+    std::vector<SDL_Rect> device;
+    for (const SDL_Rect& r : regions) {
+      const int x0 = std::max(0, static_cast<int>(std::floor((vp.x + r.x) * sx)) - 1);
+      const int y0 = std::max(0, static_cast<int>(std::floor((vp.y + r.y) * sy)) - 1);
+      const int x1 = std::min(surface_->w, static_cast<int>(std::ceil((vp.x + r.x + r.w) * sx)) + 1);
+      const int y1 = std::min(surface_->h, static_cast<int>(std::ceil((vp.y + r.y + r.h) * sy)) + 1);
+      if (x1 > x0 && y1 > y0) device.push_back({x0, y0, x1 - x0, y1 - y0});
+    }
+    if (!device.empty()) SDL_UpdateWindowSurfaceRects(window_, device.data(), static_cast<int>(device.size()));
+    return true;
+  }
+  void Lost() override {
+    // A new size means a new surface; an uncovered window only needs the picture sent again.
+    int w = 0, h = 0;
+    SDL_GetWindowSizeInPixels(window_, &w, &h);
+    if (!surface_ || surface_->w != w || surface_->h != h) reopen_ = true;
+    whole_ = true;
+  }
+  void ToLogical(int& x, int& y) const override {
+    if (!renderer_) return;
+    int ww = 1, wh = 1;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    float sx = 1, sy = 1;
+    SDL_RenderGetScale(renderer_, &sx, &sy);
+    SDL_Rect vp;
+    SDL_RenderGetViewport(renderer_, &vp);
+    const float px = static_cast<float>(surface_->w) / std::max(ww, 1), py = static_cast<float>(surface_->h) / std::max(wh, 1);
+    x = static_cast<int>(std::floor(x * px / sx - vp.x));
+    y = static_cast<int>(std::floor(y * py / sy - vp.y));
+  }
+  const char* name() const override { return "software"; }
+
+ private:
+  void Drop() {
+    scene_.reset();
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    renderer_ = nullptr;
+    surface_ = nullptr;  // owned by the window
+  }
+  SDL_Window* window_;
+  FontBook& fonts_;
+  SDL_Surface* surface_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  std::unique_ptr<SceneRenderer> scene_;
+  bool whole_ = true, reopen_ = false;
+};
+
+std::unique_ptr<Display> OpenDisplay(SDL_Window* window, FontBook& fonts, std::string& err) {
+  if (!PreferSoftware()) {
+    SDL_Renderer* r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!r) r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+    if (r) return std::make_unique<GpuDisplay>(r, fonts);
+  }
+  // Our own framebuffer: without this SDL would present the window surface through a GPU
+  // renderer of its own, and with it load the very GL stack we are avoiding.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  auto surface = std::make_unique<SurfaceDisplay>(window, fonts);
+  if (!surface->Open(err)) return nullptr;
+  return surface;
+}
+
+}  // namespace
+
+int RunWindow(engine::Engine& engine, const app::Options& options, const WindowExtras& extras,
+              const ConsoleSetup& setup) {
+  if (!options.consoleScript.empty() && !RunConsoleScript(engine, options.consoleScript, setup)) return 1;
   SDL_SetHint(SDL_HINT_APP_NAME, "Snack Stall");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
@@ -167,17 +348,15 @@ int RunWindow(engine::Engine& engine, const app::Options& options, const WindowE
       SDL_SetWindowIcon(window, icon);
       SDL_FreeSurface(icon);
     }
-    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-    if (!renderer) {
-      std::cerr << "snackstall: cannot draw into the window: " << SDL_GetError() << "\n";
+    std::unique_ptr<Display> display = OpenDisplay(window, fonts, err);
+    if (!display) {
+      std::cerr << "snackstall: cannot draw into the window: " << err << "\n";
       SDL_DestroyWindow(window);
       TTF_Quit();
       SDL_Quit();
       return 1;
     }
-    // Letterboxed at any window shape; SDL also maps the pointer into these logical pixels.
-    SDL_RenderSetLogicalSize(renderer, static_cast<int>(kLogicalW), static_cast<int>(kLogicalH));
+    engine.log().Info(std::string("drawing with the ") + display->name() + " display");
 
     std::string why;
     if (auto audio = MixerAudio::Open(why))
@@ -185,67 +364,71 @@ int RunWindow(engine::Engine& engine, const app::Options& options, const WindowE
     else
       engine.log().Info("silent: " + why);
 
-    // Never faster than the display; where vsync does not hold the loop back (some virtual
-    // displays), the loop sleeps out the rest of the frame instead of spinning.
+    // Never faster than the display; where vsync does not hold the loop back (no GPU, some
+    // virtual displays), the loop sleeps out the rest of the frame instead of spinning.
     int hz = 60;
     SDL_DisplayMode mode;
     if (SDL_GetWindowDisplayMode(window, &mode) == 0 && mode.refresh_rate >= 30) hz = mode.refresh_rate;
     const double period = 1.0 / hz;
     const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
 
-    {
-      SceneRenderer scene(renderer, fonts);
-      WindowState state;
-      uint64_t last = SDL_GetPerformanceCounter();
-      int64_t frames = 0;
-      while (!state.quit) {
-        const uint64_t frameStart = SDL_GetPerformanceCounter();
-        SDL_Event e;
-        if (engine.inBackground()) {
-          // Nothing ticks and nothing is drawn: wait for the window to come back.
-          if (SDL_WaitEvent(&e)) HandleEvent(engine, e, state);
-          while (!state.quit && SDL_PollEvent(&e)) HandleEvent(engine, e, state);
-          continue;
-        }
-        while (!state.quit && SDL_PollEvent(&e)) HandleEvent(engine, e, state);
-        if (state.quit || engine.inBackground()) continue;
-        const uint64_t now = SDL_GetPerformanceCounter();
-        if (state.resumed) {
-          // Time away is the idle catch-up's business, not one giant frame.
-          last = now;
-          state.resumed = false;
-        }
-        const float dt = static_cast<float>((now - last) / freq);
-        last = now;
-        engine.Frame(dt);
-        engine.audio().Sync(engine.scene().FindAll<engine::AudioSource>());
-
-        float sx = 1, sy = 1;
-        SDL_RenderGetScale(renderer, &sx, &sy);
-        scene.SetPixelScale(std::min(sx, sy));
-        scene.SetPressed(state.pressedNode);
-        scene.DrawFrame(engine.scene().root());
-        ++frames;
-        const bool last = (extras.quitAfterFrames > 0 && frames >= extras.quitAfterFrames) ||
-                          (frames == 1 && extras.exitAfterFirstFrame);
-        if (last && !extras.captureFile.empty() && !Capture(renderer, extras.captureFile)) rc = 1;
-        SDL_RenderPresent(renderer);
-        if (frames == 1 && extras.exitAfterFirstFrame) {
-          const double ms =
-              std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - kProcessStart).count();
-          std::printf("first frame presented after %.1f ms\n", ms);
-          std::fflush(stdout);
-          break;
-        }
-        if (extras.quitAfterFrames > 0 && frames >= extras.quitAfterFrames) break;
-
-        const double spent = (SDL_GetPerformanceCounter() - frameStart) / freq;
-        if (spent < period - 0.001) SDL_Delay(static_cast<Uint32>((period - spent) * 1000));
+    WindowState state;
+    uint64_t last = SDL_GetPerformanceCounter();
+    int64_t frames = 0;
+    auto handle = [&](SDL_Event e) {
+      if (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) display->ToLogical(e.button.x, e.button.y);
+      if (e.type == SDL_WINDOWEVENT &&
+          (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+           e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN))
+        display->Lost();
+      HandleEvent(engine, e, state);
+    };
+    while (!state.quit) {
+      const uint64_t frameStart = SDL_GetPerformanceCounter();
+      SDL_Event e;
+      if (engine.inBackground()) {
+        // Nothing ticks and nothing is drawn: wait for the window to come back.
+        if (SDL_WaitEvent(&e)) handle(e);
+        while (!state.quit && SDL_PollEvent(&e)) handle(e);
+        continue;
       }
-      SaveOnQuit(engine);
+      while (!state.quit && SDL_PollEvent(&e)) handle(e);
+      if (state.quit || engine.inBackground()) continue;
+      const uint64_t now = SDL_GetPerformanceCounter();
+      if (state.resumed) {
+        // Time away is the idle catch-up's business, not one giant frame.
+        last = now;
+        state.resumed = false;
+      }
+      const float dt = static_cast<float>((now - last) / freq);
+      last = now;
+      engine.Frame(dt);
+      engine.audio().Sync(engine.scene().FindAll<engine::AudioSource>());
+
+      ++frames;
+      const bool final = (extras.quitAfterFrames > 0 && frames >= extras.quitAfterFrames) ||
+                         (frames == 1 && extras.exitAfterFirstFrame);
+      bool captured = true;
+      display->Show(engine.scene().root(), state.pressedNode, final ? extras.captureFile : std::string(), captured);
+      if (!captured) {
+        std::cerr << "snackstall: cannot capture the window to " << extras.captureFile << "\n";
+        rc = 1;
+      }
+      if (frames == 1 && extras.exitAfterFirstFrame) {
+        const double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - kProcessStart).count();
+        std::printf("first frame presented after %.1f ms\n", ms);
+        std::fflush(stdout);
+        break;
+      }
+      if (final) break;
+
+      const double spent = (SDL_GetPerformanceCounter() - frameStart) / freq;
+      if (spent < period - 0.001) SDL_Delay(static_cast<Uint32>((period - spent) * 1000));
     }
+    SaveOnQuit(engine);
     engine.SetAudioBackend(nullptr);  // closes the mixer while SDL is still up
-    SDL_DestroyRenderer(renderer);
+    display.reset();
     SDL_DestroyWindow(window);
   }
   TTF_Quit();

@@ -1,0 +1,207 @@
+// What changed since the last drawing: the display list, its fingerprints and the regions to
+// redraw.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "engine/sdl/renderer.h"
+
+namespace desktop {
+
+namespace {
+
+// FNV-1a over the bytes of each value: cheap, and a collision only costs a missed redraw of
+// one item until its next change.
+struct Fingerprint {
+  uint64_t h = 1469598103934665603ull;
+  void Bytes(const void* p, size_t n) {
+    const auto* b = static_cast<const uint8_t*>(p);
+    for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+  }
+  template <class T>
+  void Add(const T& v) {
+    Bytes(&v, sizeof v);
+  }
+  void Add(const std::string& s) {
+    Add(s.size());
+    Bytes(s.data(), s.size());
+  }
+  void Add(const engine::Color& c) { Add(uint32_t{c.r} << 24 | uint32_t{c.g} << 16 | uint32_t{c.b} << 8 | c.a); }
+  void Add(const Affine& m) {
+    const float f[6] = {m.a, m.b, m.c, m.d, m.tx, m.ty};
+    Bytes(f, sizeof f);
+  }
+};
+
+bool Empty(const SDL_Rect& r) { return r.w <= 0 || r.h <= 0; }
+
+SDL_Rect Union(const SDL_Rect& a, const SDL_Rect& b) {
+  SDL_Rect u;
+  SDL_UnionRect(&a, &b, &u);
+  return u;
+}
+
+int64_t Area(const SDL_Rect& r) { return Empty(r) ? 0 : int64_t{r.w} * r.h; }
+
+}  // namespace
+
+SDL_Rect SceneRenderer::Bounds(const Affine& m, float x0, float y0, float x1, float y1) const {
+  const engine::Vec2 p[4] = {m.Apply(x0, y0), m.Apply(x1, y0), m.Apply(x1, y1), m.Apply(x0, y1)};
+  float lx = p[0].x, hx = p[0].x, ly = p[0].y, hy = p[0].y;
+  for (const auto& q : p) {
+    lx = std::min(lx, q.x), hx = std::max(hx, q.x);
+    ly = std::min(ly, q.y), hy = std::max(hy, q.y);
+  }
+  if (!std::isfinite(lx) || !std::isfinite(hx) || !std::isfinite(ly) || !std::isfinite(hy)) return {};
+  // Two pixels of margin: soft edges, half-pixel shifts and rounding all stay inside.
+  const int x = static_cast<int>(std::floor(lx)) - 2, y = static_cast<int>(std::floor(ly)) - 2;
+  return {x, y, static_cast<int>(std::ceil(hx)) + 2 - x, static_cast<int>(std::ceil(hy)) + 2 - y};
+}
+
+void SceneRenderer::Collect(engine::Node* n, const Affine& parent) {
+  if (!n->activeSelf() || n->scale.x == 0 || n->scale.y == 0) return;
+  const Affine m = parent * Affine::Local(*n);
+  static const engine::TypeInfo& imageType = engine::TypeOf<engine::Image>();
+  static const engine::TypeInfo& labelType = engine::TypeOf<engine::Label>();
+  const float hw = n->size.x / 2, hh = n->size.y / 2;
+  const auto& comps = n->components();
+  for (size_t ci = 0; ci < comps.size(); ++ci) {
+    const engine::Component* c = comps[ci].get();
+    if (c->removed()) continue;
+    Item item;
+    item.key = n->id() * 64 + ci;
+    Fingerprint f;
+    f.Add(m);
+    f.Add(n->size.x);
+    f.Add(n->size.y);
+    if (&c->Type() == &imageType) {
+      const auto& img = static_cast<const engine::Image&>(*c);
+      f.Add(img.color);
+      f.Add(img.fillHorizontal);
+      f.Add(img.shape);
+      f.Add(img.cornerRadius);
+      f.Add(img.outline);
+      f.Add(img.outlineWidth);
+      f.Add(img.wheelStart);
+      for (const auto& s : img.sectors) {
+        f.Add(s.endDegrees);
+        f.Add(s.color);
+        f.Add(s.caption);
+      }
+      f.Add(pressed_ == n->id());
+      item.box = Bounds(m, -hw, -hh, hw, hh);
+      if (img.fillHorizontal) {
+        const float fill = std::clamp(img.fillAmount, 0.0f, 1.0f);
+        if (m.Upright() && (img.shape == engine::Shape::Rect || img.shape == engine::Shape::RoundedRect)) {
+          // Where the drawing puts the fill's end, to the device pixel: a bar that moved less
+          // than a pixel looks the same, and one that moved changes only up to its old end.
+          const Upright u = UprightRounded(img, *n, m, fill);
+          item.edge = fill >= 1 ? 1e9f : std::round(u.xf * pixelScale_);
+          f.Add(fill > 0);
+          if (img.shape == engine::Shape::RoundedRect) {
+            f.Add(u.Regime());
+            item.capLeft = u.x0 + u.rx;
+            item.capRight = u.x1 - u.rx;
+          }
+          item.shape = f.h;
+        }
+        f.Add(fill);
+      }
+      if (item.edge < 0) item.shape = f.h;
+    } else if (&c->Type() == &labelType) {
+      const auto& label = static_cast<const engine::Label&>(*c);
+      const TextStyle style = LabelStyle(label, *n);
+      f.Add(label.text);
+      f.Add(style.pixelSize);
+      f.Add(style.bold);
+      f.Add(style.color);
+      f.Add(style.align);
+      f.Add(style.wrapWidth);
+      if (!label.text.empty() && label.color.a > 0) {
+        // The texture's size is the text's real extent, which may run past its node.
+        const TextCache::Entry& e = text_.Get(label.text, style);
+        if (e.texture) {
+          float q[4];
+          TextQuad(e, style.align, -hw, hw, q);
+          item.box = Bounds(m, q[0], q[1], q[0] + q[2], q[1] + q[3]);
+        }
+      }
+      item.shape = f.h;
+    } else {
+      continue;
+    }
+    item.look = f.h;
+    items_.push_back(item);
+  }
+  for (size_t i = 0; i < n->childCount(); ++i) Collect(n->child(i), m);
+}
+
+std::vector<SDL_Rect> SceneRenderer::Prepare(engine::Node* root) {
+  text_.EndFrame();  // the last frame is over: text it did not use may go
+  items_.clear();
+  if (root) Collect(root, Affine::Translate(screenW_ / 2, screenH_ / 2));
+
+  const SDL_Rect screen{0, 0, static_cast<int>(std::ceil(screenW_)), static_cast<int>(std::ceil(screenH_))};
+  bool sameShape = drawnScale_ == pixelScale_ && drawn_.size() == items_.size() && !drawn_.empty();
+  for (size_t i = 0; sameShape && i < items_.size(); ++i) sameShape = items_[i].key == drawn_[i].key;
+  if (!sameShape) return {screen};
+
+  std::vector<SDL_Rect> dirty;
+  for (size_t i = 0; i < items_.size(); ++i) {
+    const Item &now = items_[i], &was = drawn_[i];
+    if (now.look == was.look && SDL_RectEquals(&now.box, &was.box)) continue;
+    if (now.shape == was.shape && SDL_RectEquals(&now.box, &was.box) && now.edge >= 0 && was.edge >= 0) {
+      // Only a bar's fill moved: just the pixels between its old and its new end change.
+      if (now.edge == was.edge) continue;
+      float lo = std::min(now.edge, was.edge) / pixelScale_;
+      float hi = std::min(std::max(now.edge, was.edge), 1e6f) / pixelScale_;
+      if (lo < now.capLeft) lo = -1e9f;
+      if (hi > now.capRight) hi = 1e9f;
+      const int x0 = static_cast<int>(std::max<float>(now.box.x, std::floor(lo) - 2));
+      const int x1 = static_cast<int>(std::min<float>(now.box.x + now.box.w, std::ceil(hi) + 2));
+      if (x1 > x0) dirty.push_back({x0, now.box.y, x1 - x0, now.box.h});
+      continue;
+    }
+    // Both where it was and where it is: a moved tip leaves its old place to be repainted.
+    if (!Empty(was.box)) dirty.push_back(was.box);
+    if (!Empty(now.box)) dirty.push_back(now.box);
+  }
+  for (auto& r : dirty)
+    if (!SDL_IntersectRect(&r, &screen, &r)) r = {};
+  dirty.erase(std::remove_if(dirty.begin(), dirty.end(), Empty), dirty.end());
+  return Merge(std::move(dirty));
+}
+
+std::vector<SDL_Rect> SceneRenderer::Merge(std::vector<SDL_Rect> rects) const {
+  // Neighbours and overlaps become one rectangle: each region costs a walk of the tree, and
+  // overlapping ones would draw their common pixels twice.
+  bool merged = true;
+  while (merged) {
+    merged = false;
+    for (size_t i = 0; i < rects.size() && !merged; ++i)
+      for (size_t j = i + 1; j < rects.size() && !merged; ++j) {
+        SDL_Rect grown{rects[i].x - 8, rects[i].y - 8, rects[i].w + 16, rects[i].h + 16};
+        if (SDL_HasIntersection(&grown, &rects[j])) {
+          rects[i] = Union(rects[i], rects[j]);
+          rects.erase(rects.begin() + static_cast<long>(j));
+          merged = true;
+        }
+      }
+  }
+  // At most a handful: join the pair that wastes least.
+  constexpr size_t kMaxRegions = 6;
+  while (rects.size() > kMaxRegions) {
+    size_t bi = 0, bj = 1;
+    int64_t best = INT64_MAX;
+    for (size_t i = 0; i < rects.size(); ++i)
+      for (size_t j = i + 1; j < rects.size(); ++j) {
+        const int64_t waste = Area(Union(rects[i], rects[j])) - Area(rects[i]) - Area(rects[j]);
+        if (waste < best) best = waste, bi = i, bj = j;
+      }
+    rects[bi] = Union(rects[bi], rects[bj]);
+    rects.erase(rects.begin() + static_cast<long>(bj));
+  }
+  return rects;
+}
+
+}  // namespace desktop
