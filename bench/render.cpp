@@ -67,4 +67,34 @@ void BM_StallBoardFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_StallBoardFrame)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
+// The same board as the window draws it frame after frame: only what changed since the last
+// frame (bars creeping on, tips gliding, now and then a whole redraw when a sale changes the
+// stock list).
+void BM_StallBoardChangedRegions(benchmark::State& state) {
+  testing_support::Game g;
+  std::string why;
+  if (!SetUpStall(g, why)) {
+    state.SkipWithError(why.c_str());
+    return;
+  }
+  desktop::Offscreen off;
+  if (!off.Open("", why)) {
+    state.SkipWithError(why.c_str());
+    return;
+  }
+  TipsInFlight(g);
+  off.Draw(g.engine().scene().root());
+  int64_t frames = 0, area = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    g.Frame(1.0f / 60.0f);
+    if (++frames % 60 == 0) TipsInFlight(g);
+    state.ResumeTiming();
+    for (const SDL_Rect& r : off.DrawChanges(g.engine().scene().root())) area += int64_t{r.w} * r.h;
+    benchmark::ClobberMemory();
+  }
+  state.counters["px_per_frame"] = frames ? static_cast<double>(area) / frames : 0;
+}
+BENCHMARK(BM_StallBoardChangedRegions)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
+
 }  // namespace

@@ -151,7 +151,10 @@ TEST_F(Cli, TheWindowShowsWhatTheScreenshotShows) {
     const std::string file = Path("window-" + driver + ".png");
     Outcome win = Exec("--quit-after-frames 20 --capture-window '" + file + "' --seed 3 --verbose --data-dir '" +
                            Path("w" + driver) + "'",
-                       tmp.path(), "SDL_RENDER_DRIVER=" + driver + " xvfb-run -a -s '-screen 0 1280x1200x24' ");
+                       // D-Bus and Mesa keep a few allocations to the end, which a leak-checking
+                       // build would report as ours; the game's own leaks show in the other runs.
+                       tmp.path(), "ASAN_OPTIONS=detect_leaks=0 SDL_RENDER_DRIVER=" + driver +
+                                       " xvfb-run -a -s '-screen 0 1280x1200x24' ");
     ASSERT_EQ(win.code, 0) << driver << ": " << win.err;
     EXPECT_NE(win.err.find(driver == "software" ? "software display" : "gpu display"), std::string::npos) << win.err;
     Image a;

@@ -373,6 +373,7 @@ int RunWindow(engine::Engine& engine, const app::Options& options, const WindowE
     const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
 
     WindowState state;
+    int screenSleep = engine.screenSleepTimeout + 1;  // differs, so the first frame applies it
     uint64_t last = SDL_GetPerformanceCounter();
     int64_t frames = 0;
     auto handle = [&](SDL_Event e) {
@@ -404,6 +405,14 @@ int RunWindow(engine::Engine& engine, const app::Options& options, const WindowE
       last = now;
       engine.Frame(dt);
       engine.audio().Sync(engine.scene().FindAll<engine::AudioSource>());
+      if (engine.screenSleepTimeout != screenSleep) {
+        // The game asks for the screen to stay on (-1) while it runs: no screen saver then.
+        screenSleep = engine.screenSleepTimeout;
+        if (screenSleep == -1)
+          SDL_DisableScreenSaver();
+        else
+          SDL_EnableScreenSaver();
+      }
 
       ++frames;
       const bool final = (extras.quitAfterFrames > 0 && frames >= extras.quitAfterFrames) ||

@@ -1,0 +1,125 @@
+// The desktop front end with the real game: a click on a navigation button through the
+// window's event handling, the synthesised music and its switch, the trip to the background
+// and the catch-up after it, and the save when the window closes.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "engine/sdl/audio.h"
+#include "engine/sdl/desktop.h"
+#include "engine/sdl/transform.h"
+#include "support/game_fixture.h"
+
+namespace {
+
+engine::AudioSource* Source(engine::Engine& eng, const std::string& clip) {
+  for (auto* s : eng.scene().FindAll<engine::AudioSource>())
+    if (s->clip == clip) return s;
+  return nullptr;
+}
+
+void Click(engine::Engine& eng, desktop::WindowState& state, engine::Node* target) {
+  const engine::Vec3 p = target->WorldPosition();
+  SDL_Event e{};
+  e.button.button = SDL_BUTTON_LEFT;
+  e.button.x = static_cast<int>(p.x + 270);
+  e.button.y = static_cast<int>(p.y + 480);
+  e.type = SDL_MOUSEBUTTONDOWN;
+  desktop::HandleEvent(eng, e, state);
+  e.type = SDL_MOUSEBUTTONUP;
+  desktop::HandleEvent(eng, e, state);
+}
+
+void Window(engine::Engine& eng, desktop::WindowState& state, Uint8 what) {
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = what;
+  desktop::HandleEvent(eng, e, state);
+}
+
+TEST(GameOnTheDesktop, ClickingANavigationButtonOpensItsViewWithAClickSound) {
+  testing_support::Game g;
+  g.Ok("call Menu NewGame");
+  g.Frame();
+  engine::Node* marketView = g.engine().scene().FindWithTag("Market");
+  ASSERT_NE(marketView, nullptr);
+  ASSERT_EQ(marketView->scale.x, 0) << "the market starts hidden";
+  // The navigation button is the one drawn on top at the place of the market's caption.
+  engine::Node* caption = nullptr;
+  g.engine().scene().ForEachNode([&](engine::Node* n) {
+    if (auto* l = n->Get<engine::Label>(); !caption && l && l->text == "市场" && n->IsDrawn() &&
+                                           n->WorldPosition().y > 400)
+      caption = n;
+  });
+  ASSERT_NE(caption, nullptr) << "no navigation caption 市场";
+  engine::AudioSource* click = Source(g.engine(), "click");
+  ASSERT_NE(click, nullptr);
+  const int clicksBefore = click->playCount;
+  desktop::WindowState state;
+  Click(g.engine(), state, caption);
+  g.Advance(0.5f);
+  EXPECT_EQ(marketView->scale.x, 1) << "the market view did not open";
+  EXPECT_GT(click->playCount, clicksBefore) << "no click sound";
+}
+
+TEST(GameOnTheDesktop, TheMusicPlaysOnceAndItsSwitchSilencesIt) {
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  testing_support::Game g;
+  std::string why;
+  auto audio = desktop::MixerAudio::Open(why);
+  ASSERT_TRUE(audio) << why;
+  desktop::MixerAudio* mixer = audio.get();
+  g.engine().SetAudioBackend(std::move(audio));
+  auto sync = [&] { g.engine().audio().Sync(g.engine().scene().FindAll<engine::AudioSource>()); };
+  g.Frame();
+  sync();
+  engine::AudioSource* music = Source(g.engine(), "music");
+  ASSERT_NE(music, nullptr);
+  const int ch = mixer->ChannelOf(music);
+  ASSERT_GE(ch, 0) << "the background music is not playing";
+  EXPECT_EQ(Mix_Volume(ch, -1), MIX_MAX_VOLUME);
+  g.Ok("call Setting CloseMusic");
+  g.Advance(0.1f);
+  sync();
+  EXPECT_EQ(Mix_Volume(ch, -1), 0) << "the music switch did not silence the music";
+  g.Ok("call Setting OpenMusic");
+  g.Advance(0.1f);
+  sync();
+  EXPECT_EQ(Mix_Volume(ch, -1), MIX_MAX_VOLUME);
+  EXPECT_EQ(Mix_Playing(-1), 1) << "one piece of music, not several";
+  g.engine().SetAudioBackend(nullptr);
+}
+
+TEST(GameOnTheDesktop, ComingBackFromTheBackgroundCatchesUpAtAHundredTimes) {
+  testing_support::Game g;
+  g.Ok("call Menu NewGame");
+  g.Ok("clock 1700000000");
+  g.Frame();
+  desktop::WindowState state;
+  Window(g.engine(), state, SDL_WINDOWEVENT_MINIMIZED);
+  ASSERT_TRUE(g.engine().inBackground());
+  g.Ok("clock 1700000060");  // a minute away
+  Window(g.engine(), state, SDL_WINDOWEVENT_RESTORED);
+  EXPECT_TRUE(state.resumed);
+  g.Frame();
+  EXPECT_EQ(g.Ok("time")["timeScale"].get<float>(), 100.0f);
+  g.Advance(0.7f);  // 60 s of game time at 100x
+  EXPECT_EQ(g.Ok("time")["timeScale"].get<float>(), 1.0f);
+}
+
+TEST(GameOnTheDesktop, ClosingTheWindowMidGameSavesAndAtTheMenuDoesNot) {
+  {
+    testing_support::Game atMenu;
+    EXPECT_FALSE(desktop::SaveOnQuit(atMenu.engine()));
+    EXPECT_FALSE(atMenu.engine().prefs().HasKey("data"));
+  }
+  testing_support::Game g;
+  g.Ok("call Menu NewGame");
+  g.Ok("set PlayerAttribute.money 4321");
+  ASSERT_FALSE(g.engine().prefs().HasKey("data")) << "a new game starts without a saved game";
+  EXPECT_TRUE(desktop::SaveOnQuit(g.engine()));
+  ASSERT_TRUE(g.engine().prefs().HasKey("data"));
+  EXPECT_NE(g.engine().prefs().GetString("data").find("4321"), std::string::npos);
+}
+
+}  // namespace
