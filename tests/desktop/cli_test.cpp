@@ -123,6 +123,27 @@ TEST_F(Cli, AFontThatCannotBeOpenedIsNamed) {
   EXPECT_FALSE(fs::exists(Path("f.png")));
 }
 
+TEST_F(Cli, WithoutAChineseFontThePlayerIsToldWhatToInstall) {
+  // A fontconfig that knows no fonts at all: nothing can draw the game's text.
+  Write(Path("fonts.conf"), "<?xml version=\"1.0\"?>\n<fontconfig><cachedir>" + Path("fc-cache") +
+                                "</cachedir></fontconfig>\n");
+  Outcome r = Exec("--screenshot '" + Path("nofont.png") + "' --data-dir '" + Path("data") + "'", tmp.path(),
+                   "FONTCONFIG_FILE='" + Path("fonts.conf") + "' ");
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("no font with Chinese characters"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("--font"), std::string::npos) << r.err;
+  EXPECT_FALSE(fs::exists(Path("nofont.png")));
+}
+
+TEST_F(Cli, WithoutADisplayTheWindowRefusesAndSaysWhy) {
+  // SDL would fall back to a driver that draws nowhere; the player gets a message instead.
+  Outcome r = Exec("--data-dir '" + Path("data") + "'", tmp.path(),
+                   "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 20 ");
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("no display"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("--headless"), std::string::npos) << r.err;
+}
+
 TEST_F(Cli, TheIconIsATransparentRoundedTile) {
   Outcome r = Exec("--write-icon '" + Path("icon.png") + "'", tmp.path());
   ASSERT_EQ(r.code, 0) << r.err;

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -310,6 +311,17 @@ int RunWindow(engine::Engine& engine, const app::Options& options, const WindowE
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     std::cerr << "snackstall: cannot open a window (" << SDL_GetError()
               << "); use --headless for the console or --screenshot FILE\n";
+    return 1;
+  }
+  // With no display SDL falls back to drivers that draw nowhere: a game nobody can see would
+  // run until killed. Only when asked for by name are they what the player wants.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  if (driver && (asked == nullptr || *asked == 0) &&
+      (std::string(driver) == "offscreen" || std::string(driver) == "dummy" || std::string(driver) == "evdev")) {
+    std::cerr << "snackstall: no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not usable); "
+                 "use --headless for the console or --screenshot FILE\n";
+    SDL_Quit();
     return 1;
   }
   if (TTF_Init() != 0) {
