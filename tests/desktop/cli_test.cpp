@@ -125,8 +125,8 @@ TEST_F(Cli, AFontThatCannotBeOpenedIsNamed) {
 
 TEST_F(Cli, WithoutAChineseFontThePlayerIsToldWhatToInstall) {
   // A fontconfig that knows no fonts at all: nothing can draw the game's text.
-  Write(Path("fonts.conf"), "<?xml version=\"1.0\"?>\n<fontconfig><cachedir>" + Path("fc-cache") +
-                                "</cachedir></fontconfig>\n");
+  Write(Path("fonts.conf"),
+        "<?xml version=\"1.0\"?>\n<fontconfig><cachedir>" + Path("fc-cache") + "</cachedir></fontconfig>\n");
   Outcome r = Exec("--screenshot '" + Path("nofont.png") + "' --data-dir '" + Path("data") + "'", tmp.path(),
                    "FONTCONFIG_FILE='" + Path("fonts.conf") + "' ");
   EXPECT_EQ(r.code, 1);
@@ -163,19 +163,20 @@ TEST_F(Cli, TheWindowShowsWhatTheScreenshotShows) {
   // without a GPU, pixel for pixel the screenshot's renderer) and a GPU renderer (OpenGL on a
   // software rasteriser here: the same picture but for edge pixels).
   ASSERT_EQ(std::system("command -v xvfb-run >/dev/null 2>&1"), 0) << "xvfb-run is needed (scripts/setup installs it)";
-  Outcome shot = Exec("--screenshot '" + Path("soft.png") + "' --frames 20 --seed 3 --data-dir '" + Path("s") + "'",
-                      tmp.path());
+  Outcome shot =
+      Exec("--screenshot '" + Path("soft.png") + "' --frames 20 --seed 3 --data-dir '" + Path("s") + "'", tmp.path());
   ASSERT_EQ(shot.code, 0) << shot.err;
   Image b;
   ASSERT_TRUE(Load(Path("soft.png"), b));
   for (const std::string driver : {"software", "opengl"}) {
     const std::string file = Path("window-" + driver + ".png");
-    Outcome win = Exec("--quit-after-frames 20 --capture-window '" + file + "' --seed 3 --verbose --data-dir '" +
-                           Path("w" + driver) + "'",
-                       // D-Bus and Mesa keep a few allocations to the end, which a leak-checking
-                       // build would report as ours; the game's own leaks show in the other runs.
-                       tmp.path(), "ASAN_OPTIONS=detect_leaks=0 SDL_RENDER_DRIVER=" + driver +
-                                       " xvfb-run -a -s '-screen 0 1280x1200x24' ");
+    Outcome win =
+        Exec("--quit-after-frames 20 --capture-window '" + file + "' --seed 3 --verbose --data-dir '" +
+                 Path("w" + driver) + "'",
+             // D-Bus and Mesa keep a few allocations to the end, which a leak-checking
+             // build would report as ours; the game's own leaks show in the other runs.
+             tmp.path(),
+             "ASAN_OPTIONS=detect_leaks=0 SDL_RENDER_DRIVER=" + driver + " xvfb-run -a -s '-screen 0 1280x1200x24' ");
     ASSERT_EQ(win.code, 0) << driver << ": " << win.err;
     EXPECT_NE(win.err.find(driver == "software" ? "software display" : "gpu display"), std::string::npos) << win.err;
     Image a;

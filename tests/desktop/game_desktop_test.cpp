@@ -47,8 +47,8 @@ TEST(GameOnTheDesktop, ClickingANavigationButtonOpensItsViewWithAClickSound) {
   // The navigation button is the one drawn on top at the place of the market's caption.
   engine::Node* caption = nullptr;
   g.engine().scene().ForEachNode([&](engine::Node* n) {
-    if (auto* l = n->Get<engine::Label>(); !caption && l && l->text == "市场" && n->IsDrawn() &&
-                                           n->WorldPosition().y > 400)
+    if (auto* l = n->Get<engine::Label>();
+        !caption && l && l->text == "市场" && n->IsDrawn() && n->WorldPosition().y > 400)
       caption = n;
   });
   ASSERT_NE(caption, nullptr) << "no navigation caption 市场";

@@ -9,7 +9,9 @@ namespace {
 
 constexpr double kTau = 6.283185307179586;
 
-double NoteHz(int semitonesFromA4) { return 440.0 * std::pow(2.0, semitonesFromA4 / 12.0); }
+double NoteHz(int semitonesFromA4) {
+  return 440.0 * std::pow(2.0, semitonesFromA4 / 12.0);
+}
 
 // Soft attack, gentle decay to zero by the end, so notes never click at their edges.
 double Envelope(double t, double length) {
@@ -155,7 +157,9 @@ MixerAudio::~MixerAudio() {
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-int MixerAudio::Volume(float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME)); }
+int MixerAudio::Volume(float v) {
+  return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+}
 
 void MixerAudio::Play(const engine::AudioSource& source) {
   auto it = clips_.find(source.clip);

@@ -33,7 +33,9 @@ struct Fingerprint {
   }
 };
 
-bool Empty(const SDL_Rect& r) { return r.w <= 0 || r.h <= 0; }
+bool Empty(const SDL_Rect& r) {
+  return r.w <= 0 || r.h <= 0;
+}
 
 SDL_Rect Union(const SDL_Rect& a, const SDL_Rect& b) {
   SDL_Rect u;
@@ -41,7 +43,9 @@ SDL_Rect Union(const SDL_Rect& a, const SDL_Rect& b) {
   return u;
 }
 
-int64_t Area(const SDL_Rect& r) { return Empty(r) ? 0 : int64_t{r.w} * r.h; }
+int64_t Area(const SDL_Rect& r) {
+  return Empty(r) ? 0 : int64_t{r.w} * r.h;
+}
 
 }  // namespace
 

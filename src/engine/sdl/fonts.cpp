@@ -37,8 +37,7 @@ bool FindChineseFont(FontFile& out, std::string& err) {
   }
   // One question asked at start-up: fontconfig's caches would only sit in memory from here on.
   FcFini();
-  if (!found)
-    err = "no font with Chinese characters was found (install fonts-wqy-microhei, or pass --font FILE)";
+  if (!found) err = "no font with Chinese characters was found (install fonts-wqy-microhei, or pass --font FILE)";
   return found;
 }
 

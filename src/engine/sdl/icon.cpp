@@ -12,8 +12,8 @@ namespace desktop {
 
 namespace {
 
-engine::Node* Shape(engine::Node* parent, engine::Vec3 pos, engine::Vec2 size, engine::Color color,
-                    engine::Shape shape, float radius = 0) {
+engine::Node* Shape(engine::Node* parent, engine::Vec3 pos, engine::Vec2 size, engine::Color color, engine::Shape shape,
+                    float radius = 0) {
   engine::Node* n = parent->AddChild("Shape");
   n->position = pos;
   n->size = size;

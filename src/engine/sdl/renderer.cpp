@@ -9,13 +9,17 @@ namespace {
 
 constexpr float kPi = 3.14159265358979f;
 
-bool Is(const engine::Component* c, const engine::TypeInfo& t) { return &c->Type() == &t; }
+bool Is(const engine::Component* c, const engine::TypeInfo& t) {
+  return &c->Type() == &t;
+}
 
 engine::Color Darken(engine::Color c, float k) {
   return {static_cast<uint8_t>(c.r * k), static_cast<uint8_t>(c.g * k), static_cast<uint8_t>(c.b * k), c.a};
 }
 
-float MaxScale(const Affine& m) { return std::sqrt(std::max(m.a * m.a + m.b * m.b, m.c * m.c + m.d * m.d)); }
+float MaxScale(const Affine& m) {
+  return std::sqrt(std::max(m.a * m.a + m.b * m.b, m.c * m.c + m.d * m.d));
+}
 
 // A rounded rectangle's outline, clockwise on screen, `segs` steps per corner. A radius of zero
 // still yields segs+1 points per corner so that an outline's inner and outer edges pair up.
@@ -45,7 +49,9 @@ bool LeftHalf(float degrees) {
   return a > 90.0f && a < 270.0f;
 }
 
-float Luminance(engine::Color c) { return 0.299f * c.r + 0.587f * c.g + 0.114f * c.b; }
+float Luminance(engine::Color c) {
+  return 0.299f * c.r + 0.587f * c.g + 0.114f * c.b;
+}
 
 }  // namespace
 
@@ -420,8 +426,7 @@ void SceneRenderer::DrawText(std::string_view text, const TextStyle& style, cons
   SDL_RenderGeometry(renderer_, e.texture, q, 4, idx, 6);
 }
 
-void SceneRenderer::FillConvex(const std::vector<engine::Vec2>& local, const Affine& m, engine::Color c,
-                               bool feather) {
+void SceneRenderer::FillConvex(const std::vector<engine::Vec2>& local, const Affine& m, engine::Color c, bool feather) {
   if (local.size() < 3 || c.a == 0) return;
   screen_.clear();
   for (const auto& p : local) {
@@ -437,7 +442,8 @@ void SceneRenderer::FillConvex(const std::vector<engine::Vec2>& local, const Aff
   const int n = static_cast<int>(screen_.size());
   if (n < 3) return;
   float lx = screen_[0].x, hx = lx, ly = screen_[0].y, hy = ly;
-  for (const auto& p : screen_) lx = std::min(lx, p.x), hx = std::max(hx, p.x), ly = std::min(ly, p.y), hy = std::max(hy, p.y);
+  for (const auto& p : screen_)
+    lx = std::min(lx, p.x), hx = std::max(hx, p.x), ly = std::min(ly, p.y), hy = std::max(hy, p.y);
   if (!Visible(lx - 1, ly - 1, hx + 1, hy + 1)) return;
   auto fan = [&] {
     const int base = static_cast<int>(verts_.size());
@@ -479,7 +485,8 @@ void SceneRenderer::FillConvex(const std::vector<engine::Vec2>& local, const Aff
   const float px = 1.0f / pixelScale_;
   outer_.resize(n);
   for (int i = 0; i < n; ++i) {
-    const engine::Vec2 n1 = outward(screen_[(i + n - 1) % n], screen_[i]), n2 = outward(screen_[i], screen_[(i + 1) % n]);
+    const engine::Vec2 n1 = outward(screen_[(i + n - 1) % n], screen_[i]),
+                       n2 = outward(screen_[i], screen_[(i + 1) % n]);
     float bx = n1.x + n2.x, by = n1.y + n2.y;
     const float bl = std::sqrt(bx * bx + by * by);
     if (bl == 0) {

@@ -66,7 +66,7 @@ class SceneRenderer {
     // Where its rounded caps begin, logical pixels: a fill end inside a cap changes the whole
     // cap, which is drawn as one clipped polygon.
     float capLeft = -1e9f, capRight = 1e9f;
-    SDL_Rect box{};      // logical pixels it may touch
+    SDL_Rect box{};  // logical pixels it may touch
   };
   // An upright rounded rectangle as drawn: edges, corner radii and the fill's end, all on
   // device pixels. Drawing and change tracking must agree on these to the pixel.

@@ -1,6 +1,7 @@
 #include "engine/sdl/text.h"
 
 #include <algorithm>
+#include <string_view>
 
 namespace desktop {
 
@@ -13,14 +14,8 @@ bool IsWide(char32_t cp) {
 
 // Punctuation a Chinese line may not start with.
 bool IsClosingPunct(char32_t cp) {
-  switch (cp) {
-    case U'，': case U'。': case U'！': case U'？': case U'、': case U'；': case U'：': case U'）':
-    case U'》': case U'」': case U'』': case U'”': case U'’': case U'】':
-    case U',': case U'.': case U'!': case U'?': case U';': case U':': case U')':
-      return true;
-    default:
-      return false;
-  }
+  constexpr std::u32string_view kClosing = U"，。！？、；：）》」』”’】,.!?;:)";
+  return kClosing.find(cp) != std::u32string_view::npos;
 }
 
 int Width(TTF_Font* font, const std::string& s) {
@@ -140,7 +135,9 @@ std::vector<LaidLine> LayoutText(TTF_Font* font, const std::vector<TextRun>& run
   return lines;
 }
 
-TextCache::~TextCache() { Clear(); }
+TextCache::~TextCache() {
+  Clear();
+}
 
 void TextCache::Clear() {
   for (auto& [k, e] : entries_)
@@ -198,7 +195,7 @@ SDL_Texture* TextCache::Rasterise(std::string_view text, const TextStyle& style,
   SDL_FillRect(canvas, nullptr, SDL_MapRGBA(canvas->format, 0, 0, 0, 0));
   for (size_t li = 0; li < lines.size(); ++li) {
     const LaidLine& line = lines[li];
-    int x = style.align == engine::Align::Left ? 0
+    int x = style.align == engine::Align::Left    ? 0
             : style.align == engine::Align::Right ? w - line.width
                                                   : (w - line.width) / 2;
     for (const auto& piece : line.pieces) {

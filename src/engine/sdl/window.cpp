@@ -265,7 +265,8 @@ class SurfaceDisplay : public Display {
     SDL_RenderGetScale(renderer_, &sx, &sy);
     SDL_Rect vp;
     SDL_RenderGetViewport(renderer_, &vp);
-    const float px = static_cast<float>(surface_->w) / std::max(ww, 1), py = static_cast<float>(surface_->h) / std::max(wh, 1);
+    const float px = static_cast<float>(surface_->w) / std::max(ww, 1),
+                py = static_cast<float>(surface_->h) / std::max(wh, 1);
     x = static_cast<int>(std::floor(x * px / sx - vp.x));
     y = static_cast<int>(std::floor(y * py / sy - vp.y));
   }
