@@ -20,7 +20,7 @@ bool SetUpStall(testing_support::Game& g, std::string& why) {
   const int ids[5] = {5, 15, 20, 5, 15};
   for (int i = 0; i < 5; ++i) {
     const std::string m = "Meal[" + std::to_string(i) + "].";
-    for (const std::string c : {"set " + m + "isLock false", "set " + m + "isUnlocking false",
+    for (const std::string& c : {"set " + m + "isLock false", "set " + m + "isUnlocking false",
                                 "set " + m + "isEmpty false", "set " + m + "id " + std::to_string(ids[i])})
       if (!g.Cmd(c).value("ok", false)) return why = "failed: " + c, false;
   }
