@@ -201,8 +201,8 @@ Turntable* BuildWheel(MainScene& m, Node* view) {
   style::Text(wheel, "Gift5Caption", "大奖：", {-60, kTop + 540, 0}, {100, 34}, 24, style::kText, Align::Right);
   turntable->Gift5Intro =
       style::Text(wheel, "Gift5Intro", "黑暗料理配方", {60, kTop + 540, 0}, {160, 34}, 24, style::kHeader, Align::Left);
-  style::Text(wheel, "TimeCaption", "今日次数", {-60, kTop + 580, 0}, {120, 34}, 22, style::kMuted, Align::Right);
-  turntable->Time = style::Text(wheel, "Time", "0/5", {40, kTop + 580, 0}, {80, 34}, 24, style::kText, Align::Left);
+  style::Text(wheel, "TimeCaption", "今日次数：", {-50, kTop + 580, 0}, {140, 34}, 22, style::kMuted, Align::Right);
+  turntable->Time = style::Text(wheel, "Time", "0/5", {64, kTop + 580, 0}, {80, 34}, 24, style::kText, Align::Left);
 
   Node* spin = style::ButtonBox(wheel, "Play", "抽奖 " + std::to_string(turntable->spend) + "元", {-100, kTop + 650, 0},
                                 {190, 64}, style::kHeader, 26);
