@@ -32,25 +32,28 @@ bool SetUpStall(testing_support::Game& g, std::string& why) {
 void TipsInFlight(testing_support::Game& g) {
   g.Cmd("call Tips ShowTips \"资金不足\"");
   g.Frame(0.2f);
-  g.Cmd("call Tips ShowTips \"炒面 品质提升为 熟练\"");
+  g.Cmd("call Tips ShowTips \"炒面的品质提升为<color=#666600>熟练</color>\"");
   g.Frame(0.2f);
   g.Cmd("call Tips ShowTips \"解锁成功\"");
   g.Frame(0.1f);
 }
 
-void BM_StallBoardFrame(benchmark::State& state) {
-  testing_support::Game g;
+// The board set up, the offscreen target open and tips in flight; false (the benchmark skipped
+// with the reason) when any of it fails.
+bool Prepare(testing_support::Game& g, desktop::Offscreen& off, benchmark::State& state) {
   std::string why;
-  if (!SetUpStall(g, why)) {
+  if (!SetUpStall(g, why) || !off.Open("", why)) {
     state.SkipWithError(why.c_str());
-    return;
-  }
-  desktop::Offscreen off;
-  if (!off.Open("", why)) {
-    state.SkipWithError(why.c_str());
-    return;
+    return false;
   }
   TipsInFlight(g);
+  return true;
+}
+
+void BM_StallBoardFrame(benchmark::State& state) {
+  testing_support::Game g;
+  desktop::Offscreen off;
+  if (!Prepare(g, off, state)) return;
   int64_t frames = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -72,17 +75,8 @@ BENCHMARK(BM_StallBoardFrame)->Unit(benchmark::kMillisecond)->Repetitions(9)->Re
 // stock list).
 void BM_StallBoardChangedRegions(benchmark::State& state) {
   testing_support::Game g;
-  std::string why;
-  if (!SetUpStall(g, why)) {
-    state.SkipWithError(why.c_str());
-    return;
-  }
   desktop::Offscreen off;
-  if (!off.Open("", why)) {
-    state.SkipWithError(why.c_str());
-    return;
-  }
-  TipsInFlight(g);
+  if (!Prepare(g, off, state)) return;
   off.Draw(g.engine().scene().root());
   int64_t frames = 0, area = 0;
   for (auto _ : state) {

@@ -31,7 +31,7 @@ constexpr float kSlotPitch = 117;
 constexpr float kCardW = 520, kCardH = 108;
 constexpr int kSlots = 5;
 
-constexpr engine::Color kTipBack{255, 248, 230, 245};
+constexpr engine::Color kTipBack{255, 248, 230, 255};
 constexpr engine::Color kLockCover{120, 104, 92, 255};  // opaque: the empty cover lies beneath
 
 template <class T>
@@ -160,20 +160,22 @@ void BuildTips(MainScene& m) {
   tips->TargetPos = style::Box(holder, "TargetPos", {0, -40, 0}, {0, 0});
 
   Node* tip = m.scene->CreateTemplate("Tip");
-  tip->size = {300, 52};
+  tip->size = {380, 52};  // wide enough for a level-up message
   auto* base = tip->Add<engine::Image>();
   base->color = kTipBack;
   base->shape = engine::Shape::RoundedRect;
   base->cornerRadius = 14;
   base->outline = style::kAccentDark;
   base->outlineWidth = 2;
-  // The two backing shapes get a width of 60 per UTF-16 unit of the message; shrunk in x they
-  // grow with the message at a size that suits the screen.
-  Node* band = style::Panel(tip, "Back", {0, 0, 0}, {0, 5}, kTipBack, 0);
-  band->scale = {0.35f, 10.4f, 1};
-  Node* line = style::Panel(tip, "Line", {0, 24, 0}, {0, 5}, style::kAccent, 0);
-  line->scale = {0.35f, 1, 1};
-  style::Text(tip, "Text", "", {0, 0, 0}, {520, 52}, 26, style::kText);
+  // The two backing shapes get a width of 60 per UTF-16 unit of the message, colour mark-up
+  // included, so they outgrow any card once a message is coloured. The first stays clear; the
+  // second is a short accent line under the text, shrunk in x so a level-up message's line
+  // still fits the card.
+  Node* band = style::Panel(tip, "Back", {0, 0, 0}, {0, 5}, {0, 0, 0, 0}, 0);
+  band->scale = {0.18f, 10.4f, 1};
+  Node* line = style::Panel(tip, "Line", {0, 20, 0}, {0, 5}, style::kAccent, 0);
+  line->scale = {0.18f, 0.6f, 1};
+  style::Text(tip, "Text", "", {0, -2, 0}, {520, 52}, 26, style::kText);
   tips->TipsTemplate = tip;
   m.tips = tips;
 }
