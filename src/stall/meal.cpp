@@ -8,6 +8,7 @@
 #include "research/progress.h"
 #include "stall/sell.h"
 #include "state/player_attribute.h"
+#include "ui/labels.h"
 #include "ui/tips.h"
 
 namespace {
@@ -21,9 +22,7 @@ const char* const kRiseText[4] = {"", "的品质提升为<color=#666600>熟练</
 
 using engine::SetText;
 
-void SetActive(engine::Node* node, bool active) {
-  if (node && node->activeSelf() != active) node->SetActive(active);
-}
+using ui::Show;
 
 }  // namespace
 
@@ -104,9 +103,9 @@ void Meal::RefreshView() {
 }
 
 void Meal::RefreshState() {
-  SetActive(Lock, isLock);
-  SetActive(Empty, isEmpty);
-  SetActive(UnLocking, isUnlocking);
+  Show(Lock, isLock);
+  Show(Empty, isEmpty);
+  Show(UnLocking, isUnlocking);
 }
 
 void Meal::RefreshProgress() {

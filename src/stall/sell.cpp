@@ -9,6 +9,7 @@
 #include "square/crazy_thursday.h"
 #include "stall/meal.h"
 #include "state/player_attribute.h"
+#include "ui/labels.h"
 
 namespace stall {
 void ShowPicker(engine::Node* panel, bool shown) {
@@ -17,9 +18,7 @@ void ShowPicker(engine::Node* panel, bool shown) {
 }  // namespace stall
 
 namespace {
-void SetActive(engine::Node* node, bool active) {
-  if (node && node->activeSelf() != active) node->SetActive(active);
-}
+using ui::Show;
 }  // namespace
 
 void Sell::Singletons() {
@@ -73,8 +72,8 @@ void Sell::BuildPage(int32_t page) {
 }
 
 void Sell::RefreshArrows() {
-  SetActive(NextPageArrow, currentPage < pageCount);
-  SetActive(PreviousPageArrow, currentPage <= pageCount && currentPage != 1);
+  Show(NextPageArrow, currentPage < pageCount);
+  Show(PreviousPageArrow, currentPage <= pageCount && currentPage != 1);
 }
 
 void Sell::NextPage() {
@@ -97,8 +96,8 @@ void Sell::ExitSelectMeal() {
 
 void Sell::Refresh() {
   const bool full = Meals && static_cast<int64_t>(Meals->childCount()) == maxSell;
-  SetActive(Add, !full);
-  SetActive(Full, full);
+  Show(Add, !full);
+  Show(Full, full);
 }
 
 void Sell::RefreshAllMealAttribute() {
