@@ -57,7 +57,11 @@ void Meal::Update(float dt) {
   RefreshProgress();
   // One sale per frame at most: whatever a long frame brings beyond the cycle is dropped. A
   // slot whose meal could not be read has no cycle and must not sell in every frame.
-  if (cycle > 0 && time >= cycle) {
+  // A removed meal keeps its half-run time, and a later evaluation can shorten the cycle under
+  // it (the same meal levelling up in another slot, the festival's speed-up on the first
+  // position). An empty or locked slot sells nothing, so that must not pay a sale or take the
+  // next cycle's materials out of the warehouse.
+  if (cycle > 0 && time >= cycle && !isEmpty && !isLock) {
     Cycle(false);
     time = 0;
   }

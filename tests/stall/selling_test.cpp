@@ -164,6 +164,34 @@ TEST(Selling, RemovedMealKeepsItsIdTextsAndTimeButStopsSelling) {
   EXPECT_TRUE(g.Shown("Meal[0].Empty"));
 }
 
+// Meal 5 is removed from the first slot late in a cycle; then the same meal rises a level in
+// the second slot, which cuts its cycle from 8 s to 7 s under the removed meal's 7.5 s.
+TEST(Selling, AnEmptySlotWhoseCycleShrinksUnderItsTimeSellsNothing) {
+  Game g;
+  StockEggPancake(10);
+  Frames(g, 30);  // the first slot paid its cycle in the first frame and stands at 7.5 s
+  ASSERT_EQ(g.Get("Meal[0].time"), 7.5);
+  g.Ok("call Meal[0] DeleteMeal");
+
+  g.Ok("set Meal[1].levelCount [1,100,400]");
+  g.Ok("set Meal[1].id 5");
+  g.Ok("set Meal[1].isEmpty false");
+  g.Ok("call Meal[1] Refresh");
+  g.Frame(0.25f);  // the second slot pays its first cycle
+  const int32_t money = Money();
+  g.Ok("set Meal[1].time 100");
+  g.Frame(0.25f);  // its first sale raises meal 5 to level 1 and pays the next cycle
+  ASSERT_EQ(LevelOf(5), 1);
+  ASSERT_EQ(g.Get("Meal[0].cycle"), 7.0);
+
+  Frames(g, 8);
+  EXPECT_EQ(SalesOf(5), 1);
+  EXPECT_EQ(Money(), money + 16);
+  EXPECT_EQ(Stock(1), 7);  // the removed meal's paid cycle, then two of the second slot
+  EXPECT_EQ(g.Get("Meal[0].time"), 7.5);
+  EXPECT_EQ(g.Get("Meal[0].isEmpty"), true);
+}
+
 TEST(Unlocking, BuyingWithExactlyThePriceLeavesNothingAndTheTimerOnlyCountsAfterwards) {
   Game g;
   Meal* slot = Slot(g, 2);
