@@ -58,7 +58,8 @@ struct ArithmeticCase {
 
 TEST(BuffEffects, ArithmeticIsSinglePrecisionAndCutsTowardZero) {
   // Meal 5 sells for 16|19|23|28 in 8|7|6.5|5.5 s; meal 10 for 17|20|25|30 in 5|4.5|4|3.5 s.
-  // Buffs: 5 = +50% price, 12 = +2 money, 22 = change scaled by 1.5 (type 7), 29 = one level up.
+  // Buffs: 5 = +50% price, 12 = +2 money, 22 and 23 = price and cycle change scaled by 1.5
+  // (types 7 and 8), 29 = one level up.
   const ArithmeticCase cases[] = {
       {"15 x 1.1 is 16.5 in single precision", 5, 0, 15, -1, {{1, 0.1f}}, {}, 16, 8, 0},
       {"cycle 3 less 2.5 stops at 1", 5, 0, -1, 3, {{4, 2.5f}}, {}, 16, 1, 0},
@@ -81,6 +82,9 @@ TEST(BuffEffects, ArithmeticIsSinglePrecisionAndCutsTowardZero) {
       {"20: +2 then +50% is 33", 10, 1, -1, -1, {}, {12, 5}, 33, 4.5f, 1},
       {"type 7 listed first still scales the rest: 20 -> 30 -> 35", 10, 1, -1, -1, {}, {22, 5}, 35, 4.5f, 1},
       {"type 14 listed last still applies first: 16 -> 19 -> 21", 5, 0, -1, -1, {}, {12, 29}, 21, 7, 1},
+      // The scaling effects measure against the owned level, so a level shift counts as a change.
+      {"type 7 after a level up: (19 - 16) x 1.5 + 16 is cut to 20", 5, 0, -1, -1, {}, {22, 29}, 20, 7, 1},
+      {"type 8 after a level up: 8 + (7 - 8) x 1.5 is 6.5", 5, 0, -1, -1, {}, {23, 29}, 19, 6.5f, 1},
   };
   Game g;
   Meal* m = Slot(g, 0);

@@ -237,4 +237,33 @@ TEST(Unlocking, BuyingWithExactlyThePriceLeavesNothingAndTheTimerOnlyCountsAfter
   EXPECT_EQ(g.Get("Meal[2].isEmpty"), true);
 }
 
+// The third slot set up as holding meal 20 (煎饼果子, 9 s, 面粉, two 鸡蛋 and 葱花) behind its lock.
+TEST(Unlocking, ALockedSlotHoldingAMealTakesNothingUntilBoughtThenSellsWhileItsTimerRuns) {
+  Game g;
+  g.Ok("call Meal[0] DeleteMeal");  // only the third slot draws on the stock
+  g.Ok("set Meal[2].isEmpty false");
+  g.Ok("call Meal[2] Refresh");
+  for (int32_t m : {1, 5, 7}) PlayerAttribute::getInstance()->AddMaterial(m, 4);
+  Frames(g, 20);
+  EXPECT_EQ(Stock(1), 4);
+  EXPECT_EQ(Stock(5), 4);
+  EXPECT_EQ(g.Get("Meal[2].stop"), true);
+  EXPECT_EQ(g.Get("Meal[2].time"), 0.0);
+
+  PlayerAttribute::getInstance()->money = g.Get("Meal[2].unLockMoney").get<int32_t>();
+  g.Ok("call Meal[2] ClickUnlock");
+  Frames(g, 12);  // 3 s into the unlock and into the first cycle
+  EXPECT_EQ(g.Get("Meal[2].isUnlocking"), true);
+  EXPECT_EQ(g.Get("Meal[2].stop"), false);
+  EXPECT_EQ(Stock(1), 3);
+  EXPECT_EQ(Stock(5), 2);
+  EXPECT_EQ(g.Get("Meal[2].time"), 3.0);
+  // The sale bar shows the part of the cycle that has run.
+  Meal* slot = Slot(g, 2);
+  ASSERT_NE(slot->Progress, nullptr);
+  auto* bar = slot->Progress->Get<engine::Image>();
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(bar->fillAmount, 3.0f / 9.0f);
+}
+
 }  // namespace
