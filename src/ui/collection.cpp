@@ -53,7 +53,7 @@ void Collection::Refresh() {
   for (auto [id, count] : _playerAttribute->mealsCount) meals.push_back(id);
   FillPage();
   // One more than the number of full pages: an exact multiple leaves an empty last page.
-  pageCount = countEachPage > 0 ? static_cast<int32_t>(_loadMealData->dbDictionary.size()) / countEachPage + 1 : 1;
+  pageCount = static_cast<int32_t>(_loadMealData->dbDictionary.size()) / PerPage() + 1;
   SetArrows();
 }
 
@@ -73,11 +73,20 @@ void Collection::PreviousPage() {
   SetArrows();
 }
 
+// A page needs at least one slot: a catalogue set up with none still lists every meal, one per
+// page, and says what is wrong instead of showing an empty view.
+int32_t Collection::PerPage() {
+  if (countEachPage >= 1) return countEachPage;
+  engine().log().Error("Collection: countEachPage is " + std::to_string(countEachPage) + ", showing one meal per page");
+  return 1;
+}
+
 void Collection::FillPage() {
-  if (!_loadMealData || countEachPage <= 0 || currentPage < 1) return;
+  if (!_loadMealData || currentPage < 1) return;
+  const int64_t per = PerPage();
   const int64_t total = static_cast<int64_t>(_loadMealData->dbDictionary.size());
-  const int64_t first = static_cast<int64_t>(countEachPage) * (currentPage - 1);
-  const int64_t end = std::min<int64_t>(static_cast<int64_t>(countEachPage) * currentPage, total);
+  const int64_t first = per * (currentPage - 1);
+  const int64_t end = std::min<int64_t>(per * currentPage, total);
   auto& scene = engine().scene();
   for (int64_t i = first; i < end; ++i) {
     if (i < static_cast<int64_t>(meals.size())) {
@@ -165,10 +174,15 @@ void Collection::Reflect(engine::TypeBuilder<Collection>& t) {
       .op("HideDetail", &Collection::HideDetail);
 }
 
-void MealInCollection::OnStart() {
+// The entry can be clicked from the moment it exists, so it finds its catalogue then; the
+// labels wait for the start step, when the catalogue has set `id`.
+void MealInCollection::OnCreate() {
   _playerAttribute = PlayerAttribute::getInstance();
   _loadMealData = LoadMealData::getInstance();
   Collection = engine().scene().FindWithTag("Collection");
+}
+
+void MealInCollection::OnStart() {
   Refresh();
 }
 

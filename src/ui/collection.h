@@ -46,6 +46,7 @@ class Collection : public engine::Component {
  private:
   void FillPage();
   void SetArrows();
+  int32_t PerPage();
 
   PlayerAttribute* _playerAttribute = nullptr;
   LoadMealData* _loadMealData = nullptr;
@@ -63,6 +64,7 @@ class MealInCollection : public engine::Component {
   engine::Node* Level = nullptr;
   engine::Node* Collection = nullptr;  // found by the tag "Collection"
 
+  void OnCreate() override;
   // The catalogue sets `id` right after copying the entry, so the entry reads it here.
   void OnStart() override;
   void Refresh();

@@ -111,6 +111,15 @@ TEST_F(Mixer, ClicksStartAtTheirSourcesVolume) {
   EXPECT_EQ(Mix_Volume(ch, -1), 0);
 }
 
+TEST_F(Mixer, ASecondClickStartsTheClickOver) {
+  audio->Play(*click);
+  ASSERT_GE(audio->ChannelOf(click), 0);
+  audio->Play(*click);
+  audio->Play(*click);
+  EXPECT_EQ(Mix_Playing(-1), 1) << "one source plays one click at a time";
+  EXPECT_GE(audio->ChannelOf(click), 0);
+}
+
 TEST_F(Mixer, MusicStopsWhenItsSourceLeavesTheScene) {
   audio->Play(*music);
   const int ch = audio->ChannelOf(music);

@@ -184,6 +184,33 @@ TEST_F(CatalogueTest, AMealThatIsNotOwnedOpensNoDetail) {
   EXPECT_NE(log.dump().find("catalogue"), std::string::npos);
 }
 
+TEST_F(CatalogueTest, AnEntryOpensItsDetailInTheFrameItWasMade) {
+  // No frame between entering the catalogue and the click.
+  g.Ok("call ModuleViewManager EnterCollection");
+  g.Ok("call MealInCollection[1] ViewDetail");
+  EXPECT_TRUE(g.Shown("Collection.Detail"));
+  EXPECT_EQ(g.Text("Collection.DetailName"), "葱油饼");
+  g.Frame();
+  EXPECT_EQ(g.Text("MealInCollection[1].Name"), "葱油饼");
+}
+
+TEST_F(CatalogueTest, NoSlotsPerPageStillListsEveryMealOnePerPage) {
+  const auto total = static_cast<int32_t>(LoadMealData::getInstance()->dbDictionary.size());
+  for (int32_t perPage : {0, -4}) {
+    g.Ok("set Collection.countEachPage " + std::to_string(perPage));
+    g.Ok("call ModuleViewManager EnterCollection");
+    EXPECT_EQ(catalogue->pageCount, total + 1) << perPage;
+    EXPECT_EQ(Page(), (std::vector<int32_t>{5})) << perPage;
+    EXPECT_TRUE(g.Shown("Collection.NextPageArrow")) << perPage;
+    g.Ok("call Collection NextPage");
+    EXPECT_EQ(Page(), (std::vector<int32_t>{15})) << perPage;
+    g.Ok("call Collection NextPage");
+    g.Ok("call Collection NextPage");
+    EXPECT_EQ(Page(), (std::vector<int32_t>{0})) << perPage << ": page 4 is a placeholder";
+  }
+  EXPECT_NE(g.Ok("log").dump().find("countEachPage is 0"), std::string::npos);
+}
+
 TEST(SpeedWords, SevenAndTenAreMiddling) {
   const std::pair<float, const char*> cases[] = {{0.5f, "快"},  {6.99f, "快"},  {7.0f, "中"}, {8.5f, "中"},
                                                  {10.0f, "中"}, {10.01f, "慢"}, {30.0f, "慢"}};

@@ -169,6 +169,17 @@ void MixerAudio::Play(const engine::AudioSource& source) {
     // stack a second copy of the music.
     for (auto& [ch, p] : channels_)
       if (p.source == &source && p.serial == source.serial() && Mix_Playing(ch)) return;
+  } else {
+    // A source is one voice: playing it again starts it over, as a quick second click does,
+    // instead of layering a second copy over the first.
+    for (auto it = channels_.begin(); it != channels_.end();) {
+      if (it->second.source == &source && it->second.serial == source.serial()) {
+        Mix_HaltChannel(it->first);
+        it = channels_.erase(it);
+      } else {
+        ++it;
+      }
+    }
   }
   const int ch = Mix_PlayChannel(-1, it->second, source.loop ? -1 : 0);
   if (ch < 0) return;
