@@ -72,6 +72,24 @@ float Settings::Float(const std::string& key) {
   return j->get<float>();
 }
 
+int32_t Settings::IntAtLeast(const std::string& key, int32_t least) {
+  const size_t errorsBefore = errors_.size();
+  const int32_t v = Int(key);
+  if (errors_.size() == errorsBefore && v < least) Fail(key, "should be at least " + std::to_string(least));
+  return v;
+}
+
+float Settings::FloatAbove(const std::string& key, float bound) {
+  const size_t errorsBefore = errors_.size();
+  const float v = Float(key);
+  if (errors_.size() == errorsBefore && !(v > bound)) {
+    std::ostringstream what;
+    what << "should be more than " << bound;
+    Fail(key, what.str());
+  }
+  return v;
+}
+
 bool Settings::Bool(const std::string& key) {
   const auto* j = Find(key);
   if (!j) return false;

@@ -28,6 +28,9 @@ class Settings {
   std::string String(const std::string& key);
   std::vector<int32_t> IntArray(const std::string& key, size_t expectedLength = 0);
   std::vector<float> FloatArray(const std::string& key, size_t expectedLength = 0);
+  // The same reads for numbers that only work in a range; a value outside is reported by key.
+  int32_t IntAtLeast(const std::string& key, int32_t least);
+  float FloatAbove(const std::string& key, float bound);
 
   bool ok() const { return errors_.empty(); }
   const std::vector<std::string>& errors() const { return errors_; }

@@ -49,8 +49,10 @@ void BuildMarket(MainScene& m) {
   Title(view, "集市");
 
   auto* market = view->Add<Market>();
-  market->showMaterialCount = m.settings->Int("Market.showMaterialCount");
-  market->refreshTime = m.settings->Float("Market.refreshTime");
+  // The saved game keeps ten offers: with fewer on the market nothing could be saved at all.
+  market->showMaterialCount = m.settings->IntAtLeast("Market.showMaterialCount", 10);
+  // A period of no time would redraw the offers under the player's hand every frame.
+  market->refreshTime = m.settings->FloatAbove("Market.refreshTime", 0);
   market->time = 0;
 
   const float barY = kTop + 82;
@@ -111,7 +113,9 @@ void BuildWarehouse(MainScene& m) {
   // The offer text and the expansion bar share one line: only one of them shows at a time.
   const float introY = kTop + 115;
   major->IntroText = style::Text(view, "IntroText", "", {0, introY, 0}, {500, 36}, 22, style::kText);
-  Node* bar = ProgressBar(view, "UpgradeBar", {0, introY, 0}, {440, 24}, m.settings->Float("WarehouseMajor.duration"));
+  // An expansion of no time would complete every frame, adding capacity for nothing.
+  Node* bar =
+      ProgressBar(view, "UpgradeBar", {0, introY, 0}, {440, 24}, m.settings->FloatAbove("WarehouseMajor.duration", 0));
   bar->SetActive(false);
   major->Progress = bar;
 

@@ -190,7 +190,7 @@ void BuildStall(MainScene& m) {
   board->tag = "Sell";
   auto* sell = board->Add<Sell>();
   sell->maxSell = m.settings->Int("Sell.maxSell");
-  sell->countEachPage = m.settings->Int("Sell.countEachPage");
+  sell->countEachPage = m.settings->IntAtLeast("Sell.countEachPage", 1);
 
   Node* title = style::Panel(board, "Title", {0, kTop + kTitleH / 2, 0}, {kViewW, kTitleH}, style::kPaper, 0);
   style::Text(title, "Text", "我的小吃摊", {0, 0, 0}, {kViewW, kTitleH}, 30, style::kBrown);
