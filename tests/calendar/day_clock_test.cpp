@@ -164,4 +164,19 @@ TEST(DayClock, RaisedTimeScaleRunsEveryDayChangeItCovers) {
   EXPECT_EQ(g.Get("CrazyThursday.isPlaying"), false);
 }
 
+TEST(DayClock, TheLastDayNumberStaysInsteadOfWrapping) {
+  Game g;
+  g.Ok("set PlayerAttribute.day 2147483646");
+  EndOfDay(g);
+  EXPECT_EQ(g.State()["day"], 2147483647);
+  EndOfDay(g);  // a real day change at the top of the range
+  EXPECT_EQ(g.State()["day"], 2147483647);
+  EXPECT_EQ(g.Text("Date.Day"), "第2147483647天");
+  EXPECT_EQ(g.Text("Date.Week"), "星期一");
+  EXPECT_EQ(g.State()["currntTurnTableTime"], 0) << "the day's other steps still run";
+  g.Ok("key D");
+  g.Frame(1.0f / 60);
+  EXPECT_EQ(g.State()["day"], 2147483647);
+}
+
 }  // namespace
