@@ -72,6 +72,13 @@ float Settings::Float(const std::string& key) {
   return j->get<float>();
 }
 
+float Settings::PositiveFloat(const std::string& key) {
+  const size_t before = errors_.size();
+  const float v = Float(key);
+  if (errors_.size() == before && !(v > 0)) Fail(key, "should be above 0");
+  return v;
+}
+
 bool Settings::Bool(const std::string& key) {
   const auto* j = Find(key);
   if (!j) return false;

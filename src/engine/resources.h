@@ -24,6 +24,8 @@ class Settings {
 
   int32_t Int(const std::string& key);
   float Float(const std::string& key);
+  // A number that must be above 0, such as the length of a period that repeats.
+  float PositiveFloat(const std::string& key);
   bool Bool(const std::string& key);
   std::string String(const std::string& key);
   std::vector<int32_t> IntArray(const std::string& key, size_t expectedLength = 0);

@@ -1,7 +1,11 @@
 // The day clock: day changes, what each new day brings, the labels and the debug key.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "calendar/date.h"
+#include "scene/main_scene.h"
 #include "support/game_fixture.h"
 
 namespace {
@@ -177,6 +181,35 @@ TEST(DayClock, TheLastDayNumberStaysInsteadOfWrapping) {
   g.Ok("key D");
   g.Frame(1.0f / 60);
   EXPECT_EQ(g.State()["day"], 2147483647);
+}
+
+// A settings file whose day has no length is refused at start, naming the key, instead of
+// turning the calendar over in every frame.
+TEST(DayClock, ADayOfNoLengthIsRefusedAtStart) {
+  namespace fs = std::filesystem;
+  const fs::path shipped = SNACK_SOURCE_ASSETS;
+  nlohmann::json settings = nlohmann::json::parse(std::ifstream(shipped / "settings.json"));
+  for (const double length : {0.0, -120.0, 0.5}) {
+    testing_support::TempDir assets, data;
+    fs::copy(shipped / "Data", fs::path(assets.path()) / "Data", fs::copy_options::recursive);
+    settings["Date"]["refreshTime"] = length;
+    std::ofstream(fs::path(assets.path()) / "settings.json") << settings.dump();
+
+    engine::EngineConfig cfg;
+    cfg.assetsDir = assets.path();
+    cfg.dataDir = data.path();
+    engine::Engine eng(cfg);
+    std::string err;
+    ASSERT_TRUE(eng.OpenPrefs(err)) << err;
+    scene::RegisterGame(eng);
+    const bool built = eng.LoadSceneNow("Main", err);
+    if (length > 0) {
+      EXPECT_TRUE(built) << err;
+    } else {
+      EXPECT_FALSE(built) << "refreshTime " << length;
+      EXPECT_NE(err.find("Date.refreshTime should be above 0"), std::string::npos) << err;
+    }
+  }
 }
 
 }  // namespace
