@@ -4,6 +4,7 @@
 #include <set>
 
 #include "calendar/event.h"
+#include "data/tables.h"
 #include "research/progress.h"
 #include "support/game_fixture.h"
 
@@ -115,6 +116,23 @@ TEST(EventAnnouncement, SecondAnnouncementKeepsTheFirstScheduledHide) {
   g.Advance(2.5f);  // 5.5 s after the first announcement
   EXPECT_FALSE(g.Shown("Event.EventPanel"));
   EXPECT_NEAR(g.Get("Event.time").get<float>(), 2.5f, 0.05f);
+}
+
+TEST(EventAnnouncement, AnEventOfNeitherDirectionKeepsTheArrowShown) {
+  Game g;
+  LoadEventlData::EventData* record = LoadEventlData::getInstance()->dbDictionary.find(4);
+  ASSERT_NE(record, nullptr);
+  const int32_t type = record->type;
+  record->type = 3;
+  const struct {
+    int id;
+    const char* arrow;
+  } announcements[] = {{1, "↓"}, {4, "↓"}, {3, "↑"}, {4, "↑"}};
+  for (const auto& a : announcements) {
+    Announce(g, a.id);
+    EXPECT_EQ(g.Text("Event.EventIconText"), a.arrow) << "after event " << a.id;
+  }
+  record->type = type;  // the table lives for the whole run
 }
 
 TEST(EventPending, UnownedConditionMealKeepsTheEventUnannounced) {
