@@ -156,6 +156,31 @@ TEST(EventPending, UnownedConditionMealKeepsTheEventUnannounced) {
   EXPECT_FLOAT_EQ(Bar(g)->createTime, 120.0f);
 }
 
+TEST(EventPending, ASavedPendingEventComesBackRunning) {
+  testing_support::TempDir data;
+  float lastFullTime = 0;
+  {
+    Game g({.dataDir = data.path()});
+    lastFullTime = Bar(g)->createTime;
+    Announce(g, 5);  // waits for meal 7
+    ASSERT_FALSE(g.Shown("Event.Progress"));
+    g.Ok("call SaveAndReload SaveData");
+  }
+  Game g({.dataDir = data.path()});
+  g.Ok("call Menu ContinueGame");
+  EXPECT_EQ(g.Get("Event.eventId"), 5);
+  EXPECT_TRUE(g.Shown("Event.EventIcon"));
+  EXPECT_TRUE(g.Shown("Event.Progress"));
+  EXPECT_FALSE(g.Shown("Event.EventPanel")) << "a restore announces nothing";
+  EXPECT_EQ(Bar(g)->time, 0.0f);
+  EXPECT_EQ(Bar(g)->createTime, lastFullTime) << "the bar runs to its last full time, not the event's 120 s";
+  g.Advance(lastFullTime - 0.5f, 0.1f);
+  EXPECT_EQ(g.Get("Event.eventId"), 5);
+  g.Advance(1.0f, 0.1f);
+  EXPECT_EQ(g.Get("Event.eventId"), 0);
+  EXPECT_FALSE(g.Shown("Event.Progress"));
+}
+
 TEST(EventDebugKeys, OdrawsAndPClearsTheIdButLeavesTheDisplay) {
   Game g;
   g.Ok("set Event.eventPro 101");
