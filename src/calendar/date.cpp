@@ -4,6 +4,7 @@
 
 #include "calendar/event.h"
 #include "engine/engine.h"
+#include "engine/numbers.h"
 #include "square/crazy_thursday.h"
 #include "state/player_attribute.h"
 
@@ -34,7 +35,7 @@ void Date::Update(float dt) {
   if (time >= refreshTime) BeginNewDay();
   if (engine().input().GetKeyDown('D')) {
     // Only the number moves: a quick way to reach a weekday without its day-change steps.
-    _playerAttribute->day += 1;
+    _playerAttribute->day = engine::SatAdd(_playerAttribute->day, 1);
     Refresh();
   }
 }
@@ -44,7 +45,8 @@ void Date::BeginNewDay() {
   // a catch-up at a high time scale) moves the calendar by one day only.
   time = 0;
   PlayerAttribute* pa = _playerAttribute;
-  pa->day += 1;
+  // A restored day at the top of the range stays there rather than wrapping to a negative day.
+  pa->day = engine::SatAdd(pa->day, 1);
   pa->currntTurnTableTime = 0;
   pa->turnTableMaxTime = 5;
   Refresh();

@@ -84,7 +84,7 @@ float Settings::FloatAbove(const std::string& key, float bound) {
   const float v = Float(key);
   if (errors_.size() == errorsBefore && !(v > bound)) {
     std::ostringstream what;
-    what << "should be more than " << bound;
+    what << "should be above " << bound;
     Fail(key, what.str());
   }
   return v;

@@ -53,7 +53,8 @@ TopBarParts BuildTopBar(MainScene& m) {
   // The right half of the bar; the money and cook points sit on the left.
   Node* area = style::Box(m.topBar, "Calendar", {135, 0, 0}, {250, 130});
   auto* date = area->Add<Date>();
-  date->refreshTime = m.settings->Float("Date.refreshTime");
+  // A day of no length would turn the calendar over in every frame.
+  date->refreshTime = m.settings->FloatAbove("Date.refreshTime", 0);
   date->time = m.settings->Float("Date.time");
   date->Day = style::Text(area, "Day", "第1天", {-60, -38, 0}, {120, 40}, 28, style::kWhite);
   SetBold(date->Day);

@@ -1,7 +1,11 @@
 // The day clock: day changes, what each new day brings, the labels and the debug key.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "calendar/date.h"
+#include "scene/main_scene.h"
 #include "support/game_fixture.h"
 
 namespace {
@@ -162,6 +166,50 @@ TEST(DayClock, RaisedTimeScaleRunsEveryDayChangeItCovers) {
   // Day 4 drew a festival and day 5 ended it, with the join.
   EXPECT_EQ(g.Get("CrazyThursday.buffID"), 0);
   EXPECT_EQ(g.Get("CrazyThursday.isPlaying"), false);
+}
+
+TEST(DayClock, TheLastDayNumberStaysInsteadOfWrapping) {
+  Game g;
+  g.Ok("set PlayerAttribute.day 2147483646");
+  EndOfDay(g);
+  EXPECT_EQ(g.State()["day"], 2147483647);
+  EndOfDay(g);  // a real day change at the top of the range
+  EXPECT_EQ(g.State()["day"], 2147483647);
+  EXPECT_EQ(g.Text("Date.Day"), "第2147483647天");
+  EXPECT_EQ(g.Text("Date.Week"), "星期一");
+  EXPECT_EQ(g.State()["currntTurnTableTime"], 0) << "the day's other steps still run";
+  g.Ok("key D");
+  g.Frame(1.0f / 60);
+  EXPECT_EQ(g.State()["day"], 2147483647);
+}
+
+// A settings file whose day has no length is refused at start, naming the key, instead of
+// turning the calendar over in every frame.
+TEST(DayClock, ADayOfNoLengthIsRefusedAtStart) {
+  namespace fs = std::filesystem;
+  const fs::path shipped = SNACK_SOURCE_ASSETS;
+  nlohmann::json settings = nlohmann::json::parse(std::ifstream(shipped / "settings.json"));
+  for (const double length : {0.0, -120.0, 0.5}) {
+    testing_support::TempDir assets, data;
+    fs::copy(shipped / "Data", fs::path(assets.path()) / "Data", fs::copy_options::recursive);
+    settings["Date"]["refreshTime"] = length;
+    std::ofstream(fs::path(assets.path()) / "settings.json") << settings.dump();
+
+    engine::EngineConfig cfg;
+    cfg.assetsDir = assets.path();
+    cfg.dataDir = data.path();
+    engine::Engine eng(cfg);
+    std::string err;
+    ASSERT_TRUE(eng.OpenPrefs(err)) << err;
+    scene::RegisterGame(eng);
+    const bool built = eng.LoadSceneNow("Main", err);
+    if (length > 0) {
+      EXPECT_TRUE(built) << err;
+    } else {
+      EXPECT_FALSE(built) << "refreshTime " << length;
+      EXPECT_NE(err.find("Date.refreshTime should be above 0"), std::string::npos) << err;
+    }
+  }
 }
 
 }  // namespace

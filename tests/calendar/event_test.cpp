@@ -4,6 +4,7 @@
 #include <set>
 
 #include "calendar/event.h"
+#include "data/tables.h"
 #include "research/progress.h"
 #include "support/game_fixture.h"
 
@@ -117,6 +118,23 @@ TEST(EventAnnouncement, SecondAnnouncementKeepsTheFirstScheduledHide) {
   EXPECT_NEAR(g.Get("Event.time").get<float>(), 2.5f, 0.05f);
 }
 
+TEST(EventAnnouncement, AnEventOfNeitherDirectionKeepsTheArrowShown) {
+  Game g;
+  LoadEventlData::EventData* record = LoadEventlData::getInstance()->dbDictionary.find(4);
+  ASSERT_NE(record, nullptr);
+  const int32_t type = record->type;
+  record->type = 3;
+  const struct {
+    int id;
+    const char* arrow;
+  } announcements[] = {{1, "↓"}, {4, "↓"}, {3, "↑"}, {4, "↑"}};
+  for (const auto& a : announcements) {
+    Announce(g, a.id);
+    EXPECT_EQ(g.Text("Event.EventIconText"), a.arrow) << "after event " << a.id;
+  }
+  record->type = type;  // the table lives for the whole run
+}
+
 TEST(EventPending, UnownedConditionMealKeepsTheEventUnannounced) {
   Game g;
   Announce(g, 5);  // 烤冷面走红 needs meal 7, which a new game does not own
@@ -136,6 +154,31 @@ TEST(EventPending, UnownedConditionMealKeepsTheEventUnannounced) {
   EXPECT_TRUE(g.Shown("Event.EventPanel"));
   EXPECT_TRUE(g.Shown("Event.Progress"));
   EXPECT_FLOAT_EQ(Bar(g)->createTime, 120.0f);
+}
+
+TEST(EventPending, ASavedPendingEventComesBackRunning) {
+  testing_support::TempDir data;
+  float lastFullTime = 0;
+  {
+    Game g({.dataDir = data.path()});
+    lastFullTime = Bar(g)->createTime;
+    Announce(g, 5);  // waits for meal 7
+    ASSERT_FALSE(g.Shown("Event.Progress"));
+    g.Ok("call SaveAndReload SaveData");
+  }
+  Game g({.dataDir = data.path()});
+  g.Ok("call Menu ContinueGame");
+  EXPECT_EQ(g.Get("Event.eventId"), 5);
+  EXPECT_TRUE(g.Shown("Event.EventIcon"));
+  EXPECT_TRUE(g.Shown("Event.Progress"));
+  EXPECT_FALSE(g.Shown("Event.EventPanel")) << "a restore announces nothing";
+  EXPECT_EQ(Bar(g)->time, 0.0f);
+  EXPECT_EQ(Bar(g)->createTime, lastFullTime) << "the bar runs to its last full time, not the event's 120 s";
+  g.Advance(lastFullTime - 0.5f, 0.1f);
+  EXPECT_EQ(g.Get("Event.eventId"), 5);
+  g.Advance(1.0f, 0.1f);
+  EXPECT_EQ(g.Get("Event.eventId"), 0);
+  EXPECT_FALSE(g.Shown("Event.Progress"));
 }
 
 TEST(EventDebugKeys, OdrawsAndPClearsTheIdButLeavesTheDisplay) {

@@ -107,6 +107,21 @@ TEST(Idle, DebugKeysSetTheTimeScale) {
   EXPECT_TRUE(logged);
 }
 
+TEST(Idle, ADebugKeyDuringACatchUpHoldsUntilTheCatchUpEnds) {
+  Game g;
+  AwayFor(g, 120);
+  g.Ok("key 1");
+  g.Frame(0.01f);  // the key takes effect in this frame
+  EXPECT_EQ(Scale(g), 6.0f);
+  EXPECT_TRUE(g.Shown("SleepController.Guaji"));
+  int frames = 0;
+  while (Scale(g) == 6.0f && frames++ < 10000) g.Frame(0.01f);
+  // 1 s at scale 100, then 6 game seconds per real second: the end falls at 120 s of game time.
+  EXPECT_EQ(Scale(g), 1.0f) << "the scheduled end sets normal speed, not the speed before the key";
+  EXPECT_NEAR(g.engine().time().time, 120.0, 0.1);
+  EXPECT_FALSE(g.Shown("SleepController.Guaji"));
+}
+
 int64_t Sales(const nlohmann::json& state) {
   int64_t n = 0;
   for (const auto& kv : state["mealsCount"]) n += kv[1].get<int64_t>();
