@@ -191,18 +191,25 @@ TEST(FestivalBuff, TheTargetListSetsTheNumberOfPairs) {
     float priceFactor, cycleFactor;
     bool fault;
   } cases[] = {{"3|14|8", 1.2f, 0.8f, false}, {"3|14|8|5|2", 1.2f, 0.8f, false}, {"3|14", 1.2f, 1.0f, true}};
-  auto* row = const_cast<LoadCrazyData::CrazyData*>(LoadCrazyData::getInstance()->Find(1));
-  ASSERT_NE(row, nullptr);
-  ASSERT_EQ(row->buffTarget, "1000|1005|3001");
-  // The table outlives this test: the shipped list goes back even when a check fails.
+  // The table outlives each game (the first game loads it): the shipped list goes back even
+  // when a check fails.
   struct Restore {
-    LoadCrazyData::CrazyData* row;
+    LoadCrazyData::CrazyData* row = nullptr;
     std::string shipped;
-    ~Restore() { row->buffId = shipped; }
-  } restore{row, row->buffId};
+    ~Restore() {
+      if (row) row->buffId = shipped;
+    }
+  } restore;
   for (const auto& c : cases) {
-    row->buffId = c.buffId;
     Game g;
+    auto* row = const_cast<LoadCrazyData::CrazyData*>(LoadCrazyData::getInstance()->Find(1));
+    ASSERT_NE(row, nullptr);
+    ASSERT_EQ(row->buffTarget, "1000|1005|3001");
+    if (!restore.row) {
+      restore.shipped = row->buffId;
+      restore.row = row;
+    }
+    row->buffId = c.buffId;
     g.Ok("call Sell RefreshAllMealAttribute");
     const int price = g.Get("Meal[0].price").get<int>();
     const float cycle = g.Get("Meal[0].cycle").get<float>();
