@@ -137,9 +137,10 @@ void Sell::RefreshAllMealAttribute() {
         if (const auto* rec = _loadCrazyData->Find(festival->buffID)) {
           const auto targets = data::Split(rec->buffTarget, '|');
           const auto ids = data::Split(rec->buffId, '|');
-          if (targets.size() != ids.size())
+          // The targets set the number of pairs; buffs listed beyond them are spare, not a fault.
+          if (ids.size() < targets.size())
             engine().log().Error("Sell: festival " + std::to_string(festival->buffID) + " lists " +
-                                 std::to_string(targets.size()) + " targets but " + std::to_string(ids.size()) +
+                                 std::to_string(targets.size()) + " targets but only " + std::to_string(ids.size()) +
                                  " buffs");
           const size_t n = std::min(targets.size(), ids.size());
           for (size_t i = 0; i < n; ++i) slots[0]->AnalysisBuff(data::ToInt(targets[i]), data::ToInt(ids[i]));

@@ -1,6 +1,7 @@
 // The square's weekday gate and the Thursday food festival.
 #include <gtest/gtest.h>
 
+#include "data/tables.h"
 #include "square/square.h"
 #include "support/game_fixture.h"
 
@@ -177,6 +178,50 @@ TEST(FestivalBuff, JoinedSetAppliesUntilFriday) {
     g.Frame();  // Friday
     EXPECT_EQ(g.Get("Meal[0].price"), price) << "set " << c.set;
     EXPECT_FLOAT_EQ(g.Get("Meal[0].cycle").get<float>(), cycle) << "set " << c.set;
+  }
+}
+
+// A festival row pairs its targets with its buffs one by one; the targets set how many pairs
+// there are, so a buff list that runs longer is fine and one that runs short is a table fault.
+TEST(FestivalBuff, TheTargetListSetsTheNumberOfPairs) {
+  // Set 1 on the first stall (鸡蛋灌饼): targets 1000 (every stall), 1005 (chicken) and 3001
+  // (first stall) with buffs 3 (+20% price), 14 and 8 (-20% cycle).
+  const struct {
+    const char* buffId;
+    float priceFactor, cycleFactor;
+    bool fault;
+  } cases[] = {{"3|14|8", 1.2f, 0.8f, false}, {"3|14|8|5|2", 1.2f, 0.8f, false}, {"3|14", 1.2f, 1.0f, true}};
+  // The table outlives each game (the first game loads it): the shipped list goes back even
+  // when a check fails.
+  struct Restore {
+    LoadCrazyData::CrazyData* row = nullptr;
+    std::string shipped;
+    ~Restore() {
+      if (row) row->buffId = shipped;
+    }
+  } restore;
+  for (const auto& c : cases) {
+    Game g;
+    auto* row = const_cast<LoadCrazyData::CrazyData*>(LoadCrazyData::getInstance()->Find(1));
+    ASSERT_NE(row, nullptr);
+    ASSERT_EQ(row->buffTarget, "1000|1005|3001");
+    if (!restore.row) {
+      restore.shipped = row->buffId;
+      restore.row = row;
+    }
+    row->buffId = c.buffId;
+    g.Ok("call Sell RefreshAllMealAttribute");
+    const int price = g.Get("Meal[0].price").get<int>();
+    const float cycle = g.Get("Meal[0].cycle").get<float>();
+    g.Ok("set CrazyThursday.buffID 1");
+    g.Ok("set PlayerAttribute.money 1000");
+    g.Ok("call CrazyThursday Play");
+    EXPECT_EQ(g.Get("Meal[0].price"), static_cast<int>(c.priceFactor * static_cast<float>(price))) << c.buffId;
+    EXPECT_NEAR(g.Get("Meal[0].cycle").get<float>(), cycle * c.cycleFactor, 1e-4f) << c.buffId;
+    bool logged = false;
+    for (const auto& line : g.Ok("log"))
+      logged = logged || line.get<std::string>().starts_with("error: Sell: festival 1");
+    EXPECT_EQ(logged, c.fault) << c.buffId;
   }
 }
 
