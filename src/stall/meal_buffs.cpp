@@ -77,9 +77,10 @@ void Meal::AnalysisSelfbuff() {
   if (rec->buffTarget.empty()) return;  // a meal without effects
   const auto targets = data::Split(rec->buffTarget, '|');
   const auto ids = data::Split(rec->buffId, '|');
-  if (targets.size() != ids.size())
+  // The targets set the number of pairs; spare buff ids are unused, too few is a data fault.
+  if (ids.size() < targets.size())
     engine().log().Error("Meal: meal " + std::to_string(id) + " lists " + std::to_string(targets.size()) +
-                         " buff targets but " + std::to_string(ids.size()) + " buffs");
+                         " buff targets but only " + std::to_string(ids.size()) + " buffs");
   const size_t n = std::min(targets.size(), ids.size());
   for (size_t i = 0; i < n; ++i) AnalysisBuff(data::ToInt(targets[i]), data::ToInt(ids[i]));
 }

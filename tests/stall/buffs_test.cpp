@@ -7,6 +7,7 @@
 #include <set>
 
 #include "calendar/event.h"
+#include "data/tables.h"
 #include "square/crazy_thursday.h"
 #include "stall/buff_math.h"
 #include "stall/stall_helpers.h"
@@ -347,6 +348,43 @@ TEST(BuffMath, TypeListElementsAreWholeNumbers) {
   EXPECT_FALSE(stall::TypeListHas("1|3|5", 2));
   EXPECT_FALSE(stall::TypeListHas("13", 3));
   EXPECT_FALSE(stall::TypeListHas("", 1));
+}
+
+}  // namespace
+
+namespace {
+
+// A meal row pairs each buff target with a buff: the targets set how many pairs there are, so a
+// longer buff list is fine and a shorter one is a table fault.
+TEST(OwnBuffs, TheTargetListSetsTheNumberOfPairs) {
+  // Meal 9 (章鱼小丸子) gives the fifth stall +3 through target 3005 and buff 13.
+  const struct {
+    const char *buffTarget, *buffId;
+    int32_t wantFifthPrice;
+    bool fault;
+  } cases[] = {{"3005", "13", 18, false}, {"3005", "13|14|8", 18, false}, {"3005|3004", "13", 18, true}};
+  struct Restore {
+    LoadMealData::MealData* row = nullptr;
+    std::string target, id;
+    ~Restore() {
+      if (row) row->buffTarget = target, row->buffId = id;
+    }
+  } restore;
+  for (const auto& c : cases) {
+    Game g;
+    auto* row = const_cast<LoadMealData::MealData*>(LoadMealData::getInstance()->Find(9));
+    ASSERT_NE(row, nullptr);
+    if (!restore.row) restore = {row, row->buffTarget, row->buffId};
+    row->buffTarget = c.buffTarget;
+    row->buffId = c.buffId;
+    Place(g, {{5, 9, 20, 5, 15}, {false, false, true, true, false}, {}});
+    g.Ok("call Sell RefreshAllMealAttribute");
+    EXPECT_EQ(Slot(g, 4)->price, c.wantFifthPrice) << c.buffId;
+    EXPECT_EQ(Slot(g, 3)->price, 16) << c.buffId;  // empty, and 3004 is never paired
+    bool logged = false;
+    for (const auto& line : g.Ok("log")) logged = logged || line.get<std::string>().starts_with("error: Meal: meal 9");
+    EXPECT_EQ(logged, c.fault) << c.buffTarget << " / " << c.buffId;
+  }
 }
 
 }  // namespace
