@@ -212,6 +212,11 @@ class LoadData : public engine::Component {
   // Data errors found by the loads of this run; the game refuses to start when there are any.
   static const std::vector<data::DataError>& errors();
 
+  // What the loaded tables lack for a game to run: a table without records (its file missing,
+  // for one) or an id the game names by number (the starting meals 5, 15 and 20, the market's
+  // first-day materials 1, 5 and 7, the festival sets 1 and 2). Empty when nothing is lacking.
+  static std::vector<std::string> MissingContent();
+
  private:
   std::optional<std::string> mealFile;
   std::optional<std::string> materialFile;
