@@ -158,6 +158,12 @@ bool Console::ResolveField(const std::string& spec, Target& target, const FieldI
 }
 
 bool Console::Run(const std::string& cmd, const std::string& rest, Json& value, std::string& err) {
+  // A word after a command that takes none is a typo, not something to ignore: "quit now" must
+  // not end a script that meant something else.
+  static const char* const kNoArguments[] = {"pause", "resume", "time", "state", "prefs",
+                                             "log",   "quit",   "tips", "toasts"};
+  for (const char* name : kNoArguments)
+    if (cmd == name && !rest.empty()) return err = cmd + " takes no arguments", false;
   if (cmd == "frame") {
     double dt = 1.0 / 60.0;
     if (!rest.empty() && (!ParseNumber(rest, dt) || dt < 0)) return err = "frame: expected a time in seconds", false;
@@ -253,7 +259,6 @@ bool Console::Run(const std::string& cmd, const std::string& rest, Json& value, 
     return true;
   }
   if (cmd == "pause" || cmd == "resume") {
-    if (!rest.empty()) return err = cmd + " takes no arguments", false;
     engine_.NotifyPause(cmd == "pause");
     return true;
   }
