@@ -91,10 +91,8 @@ bool LoadInto(Table& t, const std::optional<std::string>& csv, engine::Log& log,
 }
 
 template <class Table>
-const auto* FindIn(const Table& t, int32_t id, const char* what) {
-  auto* r = t.dbDictionary.find(id);
-  (void)what;
-  return r;
+const auto* FindIn(const Table& t, int32_t id) {
+  return t.dbDictionary.find(id);
 }
 }  // namespace
 
@@ -168,19 +166,19 @@ SNACK_TABLE(LoadCrazyData, _lcd, "Data/Crazy.csv")
 #undef SNACK_TABLE
 
 const LoadMealData::MealData* LoadMealData::Find(int32_t id) const {
-  return FindIn(*this, id, "meal");
+  return FindIn(*this, id);
 }
 const LoadMaterialData::MaterialData* LoadMaterialData::Find(int32_t id) const {
-  return FindIn(*this, id, "material");
+  return FindIn(*this, id);
 }
 const LoadBuffData::BuffData* LoadBuffData::Find(int32_t id) const {
-  return FindIn(*this, id, "buff");
+  return FindIn(*this, id);
 }
 const LoadEventlData::EventData* LoadEventlData::Find(int32_t id) const {
-  return FindIn(*this, id, "event");
+  return FindIn(*this, id);
 }
 const LoadCrazyData::CrazyData* LoadCrazyData::Find(int32_t id) const {
-  return FindIn(*this, id, "festival");
+  return FindIn(*this, id);
 }
 
 // ---- the loader component -------------------------------------------------------------------

@@ -87,7 +87,7 @@ class LoadMealData {
 
   static LoadMealData* getInstance();
   bool LoadDb(const std::optional<std::string>& csvFile, engine::Log& log, data::DataError& error);
-  // The record of `id`, or null (and a logged error) when the table has none.
+  // The record of `id`, or null when the table has none; the caller decides what to say.
   const MealData* Find(int32_t id) const;
   static void Reflect(engine::TypeBuilder<LoadMealData>& t);
 
