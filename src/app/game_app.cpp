@@ -47,6 +47,14 @@ std::unique_ptr<engine::Engine> StartGame(const Options& options, int& exitCode)
     exitCode = 2;
     return nullptr;
   }
+  // A table that is missing or lacks an id the game names by number would let the game start
+  // and then sell nothing, offer nothing or draw nothing: refuse, as for a broken cell.
+  if (auto missing = LoadData::MissingContent(); !missing.empty()) {
+    std::cerr << "snackstall: the game data is incomplete:\n";
+    for (const auto& m : missing) std::cerr << "  " << m << "\n";
+    exitCode = 2;
+    return nullptr;
+  }
   exitCode = 0;
   return eng;
 }

@@ -1,5 +1,6 @@
 #include "data/tables.h"
 
+#include <initializer_list>
 #include <unordered_set>
 
 #include "engine/engine.h"
@@ -90,10 +91,8 @@ bool LoadInto(Table& t, const std::optional<std::string>& csv, engine::Log& log,
 }
 
 template <class Table>
-const auto* FindIn(const Table& t, int32_t id, const char* what) {
-  auto* r = t.dbDictionary.find(id);
-  (void)what;
-  return r;
+const auto* FindIn(const Table& t, int32_t id) {
+  return t.dbDictionary.find(id);
 }
 }  // namespace
 
@@ -167,19 +166,19 @@ SNACK_TABLE(LoadCrazyData, _lcd, "Data/Crazy.csv")
 #undef SNACK_TABLE
 
 const LoadMealData::MealData* LoadMealData::Find(int32_t id) const {
-  return FindIn(*this, id, "meal");
+  return FindIn(*this, id);
 }
 const LoadMaterialData::MaterialData* LoadMaterialData::Find(int32_t id) const {
-  return FindIn(*this, id, "material");
+  return FindIn(*this, id);
 }
 const LoadBuffData::BuffData* LoadBuffData::Find(int32_t id) const {
-  return FindIn(*this, id, "buff");
+  return FindIn(*this, id);
 }
 const LoadEventlData::EventData* LoadEventlData::Find(int32_t id) const {
-  return FindIn(*this, id, "event");
+  return FindIn(*this, id);
 }
 const LoadCrazyData::CrazyData* LoadCrazyData::Find(int32_t id) const {
-  return FindIn(*this, id, "festival");
+  return FindIn(*this, id);
 }
 
 // ---- the loader component -------------------------------------------------------------------
@@ -200,6 +199,25 @@ LoadData::LoadData()
 
 const std::vector<data::DataError>& LoadData::errors() {
   return LoadErrors();
+}
+
+std::vector<std::string> LoadData::MissingContent() {
+  std::vector<std::string> missing;
+  auto need = [&](const auto* table, const char* file, std::initializer_list<int32_t> ids, const char* what) {
+    if (table->dbDictionary.empty()) {
+      missing.push_back(std::string(file) + ": no records (is the file there?)");
+      return;
+    }
+    for (int32_t id : ids)
+      if (!table->dbDictionary.contains(id))
+        missing.push_back(std::string(file) + ": no id " + std::to_string(id) + " (" + what + ")");
+  };
+  need(::LoadMealData::getInstance(), "Data/Meal.csv", {5, 15, 20}, "a new game starts with it");
+  need(::LoadMaterialData::getInstance(), "Data/Material.csv", {1, 5, 7}, "the market offers it in the first days");
+  need(::LoadBuffData::getInstance(), "Data/Buff.csv", {}, "");
+  need(::LoadEventlData::getInstance(), "Data/Event.csv", {}, "");
+  need(::LoadCrazyData::getInstance(), "Data/Crazy.csv", {1, 2}, "the Thursday festival draws it");
+  return missing;
 }
 
 void LoadData::OnCreate() {

@@ -87,7 +87,7 @@ class LoadMealData {
 
   static LoadMealData* getInstance();
   bool LoadDb(const std::optional<std::string>& csvFile, engine::Log& log, data::DataError& error);
-  // The record of `id`, or null (and a logged error) when the table has none.
+  // The record of `id`, or null when the table has none; the caller decides what to say.
   const MealData* Find(int32_t id) const;
   static void Reflect(engine::TypeBuilder<LoadMealData>& t);
 
@@ -211,6 +211,11 @@ class LoadData : public engine::Component {
 
   // Data errors found by the loads of this run; the game refuses to start when there are any.
   static const std::vector<data::DataError>& errors();
+
+  // What the loaded tables lack for a game to run: a table without records (its file missing,
+  // for one) or an id the game names by number (the starting meals 5, 15 and 20, the market's
+  // first-day materials 1, 5 and 7, the festival sets 1 and 2). Empty when nothing is lacking.
+  static std::vector<std::string> MissingContent();
 
  private:
   std::optional<std::string> mealFile;

@@ -1,5 +1,6 @@
 #include "engine/console.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <exception>
@@ -157,6 +158,12 @@ bool Console::ResolveField(const std::string& spec, Target& target, const FieldI
 }
 
 bool Console::Run(const std::string& cmd, const std::string& rest, Json& value, std::string& err) {
+  // A word after a command that takes none is a typo, not something to ignore: "quit now" must
+  // not end a script that meant something else.
+  static const char* const kNoArguments[] = {"pause", "resume", "time", "state", "prefs",
+                                             "log",   "quit",   "tips", "toasts"};
+  for (const char* name : kNoArguments)
+    if (cmd == name && !rest.empty()) return err = cmd + " takes no arguments", false;
   if (cmd == "frame") {
     double dt = 1.0 / 60.0;
     if (!rest.empty() && (!ParseNumber(rest, dt) || dt < 0)) return err = "frame: expected a time in seconds", false;
@@ -172,14 +179,18 @@ bool Console::Run(const std::string& cmd, const std::string& rest, Json& value, 
     // A typo such as "advance 1e9" or a DT of 1e-12 would otherwise keep the console busy for
     // days; ten million frames is already more than a day of play at 60 frames a second.
     constexpr double kMaxFrames = 1e7;
-    if (seconds / dt > kMaxFrames) return err = "advance: more than 10000000 frames", false;
-    double done = 0;
-    int64_t frames = 0;
-    while (seconds - done > 1e-9) {
-      double step = std::min(dt, seconds - done);
+    if (seconds / dt > kMaxFrames + 1) return err = "advance: more than 10000000 frames", false;
+    // Count the frames first: summing DT frame by frame drifts, and "advance 10000" would end
+    // on an extra sliver of a frame. A quotient within rounding of a whole number is that number.
+    const double quotient = seconds / dt;
+    int64_t frames = std::llround(quotient);
+    if (std::fabs(quotient - static_cast<double>(frames)) > 1e-9 * std::max(1.0, quotient))
+      frames = static_cast<int64_t>(std::ceil(quotient));
+    if (frames > static_cast<int64_t>(kMaxFrames)) return err = "advance: more than 10000000 frames", false;
+    for (int64_t i = 0; i < frames; ++i) {
+      // The last frame takes what is left of SECONDS.
+      const double step = i + 1 < frames ? dt : seconds - static_cast<double>(frames - 1) * dt;
       engine_.Frame(static_cast<float>(step));
-      done += step;
-      ++frames;
     }
     value = frames;
     return true;
@@ -248,7 +259,6 @@ bool Console::Run(const std::string& cmd, const std::string& rest, Json& value, 
     return true;
   }
   if (cmd == "pause" || cmd == "resume") {
-    if (!rest.empty()) return err = cmd + " takes no arguments", false;
     engine_.NotifyPause(cmd == "pause");
     return true;
   }

@@ -36,7 +36,10 @@ void PlayerAttribute::SpendMaterial(int32_t id, int32_t count) {
   int32_t* have = warehouse.find(id);
   if (!have) return;
   *have = engine::SatAdd(*have, -static_cast<int64_t>(count));
-  if (*have == 0) warehouse.erase(id);
+  // Callers check first, so this lands on exactly 0 at most. A caller that spent more than it
+  // checked must not leave a negative stock row behind: it would show, be saved, and hand out
+  // free warehouse room.
+  if (*have <= 0) warehouse.erase(id);
 }
 
 void PlayerAttribute::AddMaterial(int32_t id, int32_t count) {

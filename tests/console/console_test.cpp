@@ -284,6 +284,13 @@ TEST_F(ConsoleTest, BadLinesAnswerAnErrorAndChangeNothing) {
       {"key AB", "key"},
       {"key !", "key"},
       {"pause now", "no arguments"},
+      {"quit now", "quit takes no arguments"},
+      {"state money", "state takes no arguments"},
+      {"time 5", "time takes no arguments"},
+      {"prefs Music", "prefs takes no arguments"},
+      {"log 3", "log takes no arguments"},
+      {"tips all", "tips takes no arguments"},
+      {"toasts all", "toasts takes no arguments"},
       {"clock soon", "clock"},
       {"clock 1.5", "clock"},
       {"prefs-set Music", "expected"},
@@ -302,6 +309,7 @@ TEST_F(ConsoleTest, BadLinesAnswerAnErrorAndChangeNothing) {
   EXPECT_EQ(g.State(), state);
   EXPECT_EQ(g.Ok("prefs"), prefs);
   EXPECT_EQ(g.Ok("time")["frames"], frames);
+  EXPECT_FALSE(g.console().quitRequested());
 }
 
 TEST_F(ConsoleTest, GarbageNeverCrashesAndAlwaysAnswersOneJsonLine) {

@@ -95,6 +95,10 @@ TEST_F(LoaderTest, FillsEveryTableAndAMissingOneStaysEmptyWhileTheOthersLoad) {
   EXPECT_TRUE(LoadData::errors().empty());
   EXPECT_EQ(LoadMealData::getInstance()->Find(15)->name, "鸡蛋灌饼");
   EXPECT_EQ(LoadMealData::getInstance()->Find(16), nullptr);
+  // The loader itself carries on; what the game would lack is told apart for the start-up.
+  EXPECT_THAT(LoadData::MissingContent(),
+              ::testing::ElementsAre("Data/Material.csv: no id 7 (the market offers it in the first days)",
+                                     "Data/Event.csv: no records (is the file there?)"));
 }
 
 TEST_F(LoaderTest, ComponentsSeeTheTablesFromTheirStartStepWhereverTheyStand) {
@@ -187,6 +191,48 @@ TEST(BrokenDataTest, TheGameRefusesToStartNamingFileLineAndColumn) {
     std::ifstream in(target, std::ios::binary);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     Write(target, WithCell(text, c.line, c.column, c.cell));
+    RunResult r =
+        RunCommand(std::string(binary) + " --headless --assets " + assets.path() + " --data-dir " + data.path());
+    EXPECT_EQ(r.exitCode, 2) << c.file << "\n" << r.output;
+    EXPECT_NE(r.output.find(c.expect), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("{\"ok\""), std::string::npos) << "the console must not start: " << r.output;
+  }
+}
+
+// The shipped table without the record line of `id`.
+std::string WithoutId(const std::string& text, int id) {
+  std::stringstream in(text);
+  std::string out;
+  for (std::string l; std::getline(in, l);)
+    if (l.rfind(std::to_string(id) + ",", 0) != 0) out += l + "\n";
+  return out;
+}
+
+TEST(BrokenDataTest, AMissingTableOrANamedIdStopsTheGame) {
+  const char* binary = std::getenv("SNACK_BINARY");
+  if (!binary || !*binary) GTEST_SKIP() << "SNACK_BINARY is not set (ctest sets it)";
+  struct Case {
+    const char* file;
+    int dropId;  // 0: remove the whole file
+    std::string expect;
+  };
+  const Case cases[] = {
+      {"Data/Event.csv", 0, "Data/Event.csv: no records"},
+      {"Data/Meal.csv", 15, "Data/Meal.csv: no id 15"},
+      {"Data/Crazy.csv", 2, "Data/Crazy.csv: no id 2"},
+  };
+  for (const Case& c : cases) {
+    testing_support::TempDir assets, data;
+    fs::copy(SNACK_SOURCE_ASSETS, assets.path(), fs::copy_options::recursive);
+    const fs::path target = fs::path(assets.path()) / c.file;
+    if (c.dropId == 0) {
+      fs::remove(target);
+    } else {
+      std::ifstream in(target, std::ios::binary);
+      std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      ASSERT_NE(WithoutId(text, c.dropId), text) << c.file << " has no id " << c.dropId;
+      Write(target, WithoutId(text, c.dropId));
+    }
     RunResult r =
         RunCommand(std::string(binary) + " --headless --assets " + assets.path() + " --data-dir " + data.path());
     EXPECT_EQ(r.exitCode, 2) << c.file << "\n" << r.output;

@@ -2,6 +2,7 @@
 // and tweens of scale, position and rotation.
 #include <algorithm>
 
+#include "engine/console.h"
 #include "probe.h"
 
 namespace enginetest {
@@ -34,6 +35,36 @@ TEST_F(TimeTest, FrameTimeIsCappedAtAThirdOfASecondThenScaled) {
     EXPECT_FLOAT_EQ(p->lastDt, c.expected) << "real " << c.real << " scale " << c.scale;
     EXPECT_FLOAT_EQ(eng->time().deltaTime, c.expected);
   }
+}
+
+// The console's "advance" counts its frames from SECONDS / DT; summing DT frame by frame drifts
+// and used to end long runs on one extra sliver of a frame.
+TEST_F(TimeTest, AdvanceRunsWholeFramesAndTheLastTakesWhatIsLeft) {
+  struct Case {
+    const char* line;
+    int64_t frames;
+    float lastDt;
+  };
+  const Case cases[] = {
+      {"advance 2000 0.05", 40000, 0.05f}, {"advance 1 0.25", 4, 0.25f}, {"advance 0.3 0.25", 2, 0.05f},
+      {"advance 10 0.3", 34, 0.1f},        {"advance 0", 0, -1},
+  };
+  Probe* p = ProbeAt(root(), "P");
+  double total = 0;
+  p->onUpdate = [&](Probe& self) { total += self.lastDt; };
+  Begin();
+  engine::Console console(*eng);
+  for (const Case& c : cases) {
+    p->updates = 0;
+    p->lastDt = -1;
+    total = 0;
+    const auto answer = nlohmann::json::parse(console.Handle(c.line));
+    EXPECT_EQ(answer["value"], c.frames) << c.line;
+    EXPECT_EQ(p->updates, c.frames) << c.line;
+    EXPECT_NEAR(p->lastDt, c.lastDt, 1e-5) << c.line;
+  }
+  console.Handle("advance 2000 0.05");
+  EXPECT_NEAR(total, 2000.0, 1e-3) << "the frames add up to the time asked for";
 }
 
 TEST_F(TimeTest, ScheduledCallsWaitForTheirDelayInScaledTime) {

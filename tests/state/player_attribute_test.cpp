@@ -78,6 +78,17 @@ TEST_F(PlayerAttributeTest, SpendingTheWholeStockRemovesTheEntry) {
   EXPECT_FALSE(pa.ifEnoughMaterial(7, 1));
 }
 
+TEST_F(PlayerAttributeTest, AnOverdrawnStockLeavesNoNegativeRow) {
+  // A meal listing one material twice passes the per-pair check with 3 units for "1~2|1~2".
+  pa.AddMaterial(1, 3);
+  pa.AddMaterial(5, 4);
+  pa.SpendMaterial(1, 2);
+  pa.SpendMaterial(1, 2);
+  EXPECT_EQ(Of(pa.warehouse), (Entries{{5, 4}}));
+  pa.capacityMax = 4;
+  EXPECT_FALSE(pa.ifEnoughCapacityInWarehouse(1)) << "no room may appear out of a missing unit";
+}
+
 TEST_F(PlayerAttributeTest, PartialSpendLeavesTheRemainderAndAddingTopsUp) {
   pa.AddMaterial(1, 10);
   pa.SpendMaterial(1, 3);
