@@ -47,13 +47,12 @@ std::unique_ptr<engine::Engine> StartGame(const Options& options, int& exitCode)
     exitCode = 2;
     return nullptr;
   }
-  // A table that is missing or lacks an id the game names by number would let the game start
-  // and then sell nothing, offer nothing or draw nothing: refuse, as for a broken cell.
-  if (auto missing = LoadData::MissingContent(); !missing.empty()) {
-    std::cerr << "snackstall: the game data is incomplete:\n";
-    for (const auto& m : missing) std::cerr << "  " << m << "\n";
-    exitCode = 2;
-    return nullptr;
+  // A missing table stays empty and the game goes on, as the loader promises; what the game
+  // will lack because of it (a starting meal, a first-day material, a festival set) is said
+  // plainly on stderr and in the error log, so a broken install does not pass for a good one.
+  for (const auto& m : LoadData::MissingContent()) {
+    std::cerr << "snackstall: the game data is incomplete: " << m << "\n";
+    eng->log().Error("the game data is incomplete: " + m);
   }
   exitCode = 0;
   return eng;

@@ -208,7 +208,7 @@ std::string WithoutId(const std::string& text, int id) {
   return out;
 }
 
-TEST(BrokenDataTest, AMissingTableOrANamedIdStopsTheGame) {
+TEST(BrokenDataTest, AMissingTableOrANamedIdIsReportedAndTheGameStillStarts) {
   const char* binary = std::getenv("SNACK_BINARY");
   if (!binary || !*binary) GTEST_SKIP() << "SNACK_BINARY is not set (ctest sets it)";
   struct Case {
@@ -233,11 +233,12 @@ TEST(BrokenDataTest, AMissingTableOrANamedIdStopsTheGame) {
       ASSERT_NE(WithoutId(text, c.dropId), text) << c.file << " has no id " << c.dropId;
       Write(target, WithoutId(text, c.dropId));
     }
-    RunResult r =
-        RunCommand(std::string(binary) + " --headless --assets " + assets.path() + " --data-dir " + data.path());
-    EXPECT_EQ(r.exitCode, 2) << c.file << "\n" << r.output;
-    EXPECT_NE(r.output.find(c.expect), std::string::npos) << r.output;
-    EXPECT_EQ(r.output.find("{\"ok\""), std::string::npos) << "the console must not start: " << r.output;
+    RunResult r = RunCommand("(printf 'log\\nquit\\n' | " + std::string(binary) + " --headless --assets " +
+                             assets.path() + " --data-dir " + data.path() + ")");
+    EXPECT_EQ(r.exitCode, 0) << c.file << "\n" << r.output;
+    // Said once on stderr and once as an error line of the game's log, which the console lists.
+    EXPECT_NE(r.output.find("snackstall: the game data is incomplete: " + c.expect), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("error: the game data is incomplete: " + c.expect), std::string::npos) << r.output;
   }
 }
 
