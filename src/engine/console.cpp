@@ -136,6 +136,11 @@ bool Console::ResolveTarget(const std::string& spec, Target& out, std::string& e
     typeExists = true;
     if (seen++ == index) found = c;
   });
+  // A type whose only copies so far are templates (rows of a list not built yet) is known too.
+  if (!found && !typeExists)
+    engine_.scene().ForEachTemplateComponent([&](const Component* c) {
+      if (c->Type().name == typeName) typeExists = true;
+    });
   if (!found) {
     if (typeExists)
       return err = "no " + typeName + "[" + std::to_string(index) + "] (there are " + std::to_string(seen) + ")", false;

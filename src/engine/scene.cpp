@@ -115,6 +115,17 @@ void Scene::ForEachComponent(const std::function<void(Component*)>& fn) const {
   });
 }
 
+void Scene::ForEachTemplateComponent(const std::function<void(const Component*)>& fn) const {
+  std::vector<const Node*> stack;
+  for (const auto& t : templates_) stack.push_back(t.get());
+  while (!stack.empty()) {
+    const Node* n = stack.back();
+    stack.pop_back();
+    for (const auto& c : n->components_) fn(c.get());
+    for (const auto& child : n->children_) stack.push_back(child.get());
+  }
+}
+
 void Scene::Begin() {
   if (begun_) return;
   begun_ = true;

@@ -53,6 +53,9 @@ class Scene {
   }
   void ForEachComponent(const std::function<void(Component*)>& fn) const;
   void ForEachNode(const std::function<void(Node*)>& fn) const;
+  // Components of the detached templates, which never run; for telling a type that has no
+  // copy yet from a type the scene does not know.
+  void ForEachTemplateComponent(const std::function<void(const Component*)>& fn) const;
 
   // Runs the creation step of every component built so far. Called once after the scene is
   // built; from then on components get their creation step as soon as they enter the tree.

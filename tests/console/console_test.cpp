@@ -89,6 +89,12 @@ TEST_F(ConsoleTest, TargetsCountLiveInstancesInTreeOrderAndNeverTemplates) {
   EXPECT_THAT(g.Err("get Goods[" + std::to_string(offers) + "].id"),
               ::testing::HasSubstr("there are " + std::to_string(offers)))
       << "the offer template is not an instance";
+  // The warehouse rows and the catalogue entries exist only once their view is built: before
+  // that the type is known but has no instance, which is not a misspelt target.
+  for (const char* type : {"MaterialInWarehouse", "MealInCollection"})
+    EXPECT_THAT(g.Err(std::string("get ") + type + "[0].id"),
+                ::testing::HasSubstr(std::string("no ") + type + "[0] (there are 0)"))
+        << type;
 }
 
 TEST_F(ConsoleTest, GetAndSetFieldsWithMapsAsArraysOfPairs) {
