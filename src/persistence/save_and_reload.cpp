@@ -291,6 +291,13 @@ void SaveAndReload::ClearData() {
 void SaveAndReload::InitData() {
   ClearData();
   PlayerAttribute::getInstance()->InitAttribute();
+  // The day clock has been running behind the menu: a new game starts at the beginning of its
+  // Monday, with labels that say so, not on whatever day the menu had reached.
+  if (auto* date = On<::Date>(Date)) {
+    date->time = 0;
+    date->Refresh();
+    date->RefreshProgress();
+  }
 }
 
 void SaveAndReload::Reflect(engine::TypeBuilder<SaveAndReload>& t) {

@@ -199,6 +199,25 @@ TEST_F(MenuTest, NewGameOnFirstLaunchStartsAtOnce) {
   EXPECT_EQ(menu->NewGamePanel->scale.x, 0.0f) << "no confirmation was asked";
 }
 
+TEST_F(MenuTest, NewGameAfterALongStayOnTheMenuStartsAtTheBeginningOfMonday) {
+  g.Ok("set Event.eventPro 0");
+  // The day clock runs behind the menu: two and a half days pass before the player chooses.
+  g.Advance(300, 0.25f);
+  ASSERT_EQ(g.State()["day"], 3);
+  ASSERT_EQ(g.Text("Date.Day"), "第3天");
+  Click(g, "Menu/Buttons/NewGame");
+  g.Frame();
+  EXPECT_EQ(g.State()["day"], 1);
+  EXPECT_EQ(g.Text("Date.Day"), "第1天");
+  EXPECT_EQ(g.Text("Date.Week"), "星期一");
+  EXPECT_LT(g.Get("Date.time").get<float>(), 0.1f) << "day 1 is a whole day, not what was left of the menu's";
+  g.Advance(119, 0.25f);
+  EXPECT_EQ(g.State()["day"], 1);
+  g.Advance(1.5f, 0.25f);
+  EXPECT_EQ(g.State()["day"], 2);
+  EXPECT_EQ(g.Text("Date.Day"), "第2天");
+}
+
 TEST_F(MenuTest, NewGameOverASavedGameAsksAndOnlyTheConfirmationDeletesIt) {
   g.Ok("prefs-set data \"{}\"");
   g.Ok("prefs-set data.backup \"{}\"");
