@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/engine.h"
+#include "persistence/save_and_reload.h"
 #include "state/player_attribute.h"
 
 namespace calendar {
@@ -28,7 +29,14 @@ std::string AwaySummaryText(const AwaySnapshot& before, const AwaySnapshot& afte
 
 namespace {
 constexpr float kPanelSeconds = 0.3f;
+
+// A game is under way once the menu has started or restored one: from then on it is saved.
+bool GameUnderWay(engine::Engine& e) {
+  engine::Node* canvas = e.scene().FindWithTag("Canvas");
+  const auto* save = canvas ? canvas->Get<SaveAndReload>() : nullptr;
+  return save && save->saveCycle;
 }
+}  // namespace
 
 void SleepController::OnCreate() {
   engine().screenSleepTimeout = -1;
@@ -59,8 +67,9 @@ void SleepController::OnPause(bool paused) {
   if (Guaji) Guaji->SetActive(true);
   e.time().timeScale = kCatchUpScale;
   // A second return during a catch-up keeps the first moment: the summary covers the whole
-  // replay. A clock set back gives no absence to sum up.
-  if (!awayPending_ && delay > 0) {
+  // replay. A clock set back gives no absence to sum up, and the menu's blank state has no
+  // earnings: a game started or restored during that replay is not compared with it.
+  if (!awayPending_ && delay > 0 && GameUnderWay(e)) {
     awayPending_ = true;
     before_ = calendar::TakeSnapshot(*PlayerAttribute::getInstance());
   }

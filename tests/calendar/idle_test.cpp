@@ -7,6 +7,8 @@
 namespace {
 
 using testing_support::Game;
+using testing_support::GameOptions;
+using testing_support::TempDir;
 
 constexpr int64_t kLeft = 1700000000;
 
@@ -130,6 +132,7 @@ int64_t Sales(const nlohmann::json& state) {
 
 TEST(Idle, SummaryAfterTheCatchUpReportsWhatChanged) {
   Game g;
+  g.Ok("call Menu NewGame");
   g.Ok("set PlayerAttribute.money 1000");
   AwayFor(g, 300);
   const nlohmann::json before = g.State();
@@ -152,6 +155,30 @@ TEST(Idle, SummaryAfterTheCatchUpReportsWhatChanged) {
   g.Ok("call SleepController HideAwaySummary");
   g.Advance(0.4f);
   EXPECT_FALSE(g.Shown("SleepController.AwaySummary"));
+}
+
+// Before a game is under way there is nothing of the player's to sum up, and a game restored
+// during the replay must not be compared with the blank state the menu stood on.
+TEST(Idle, ACatchUpWhileTheMenuIsUpShowsNoSummary) {
+  for (bool continueMidway : {false, true}) {
+    TempDir dir;
+    {
+      Game first(GameOptions{.dataDir = dir.path()});
+      first.Ok("call Menu NewGame");
+      first.Ok("set PlayerAttribute.money 50000");
+      first.Advance(4.5f, 0.25f);  // one periodic save
+    }
+    Game g(GameOptions{.dataDir = dir.path()});
+    AwayFor(g, 600);
+    g.Advance(0.5f, 0.05f);
+    if (continueMidway) g.Ok("call Menu ContinueGame");
+    int frames = 0;
+    while (Scale(g) == 100.0f && frames++ < 10000) g.Frame(0.05f);
+    ASSERT_EQ(Scale(g), 1.0f);
+    g.Advance(0.4f);
+    EXPECT_FALSE(g.Shown("SleepController.AwaySummary")) << "continued midway: " << continueMidway;
+    if (continueMidway) EXPECT_GE(g.State()["money"].get<int>(), 50000) << "the saved game was restored";
+  }
 }
 
 TEST(Idle, SummaryTextCases) {
