@@ -128,8 +128,9 @@ TEST(WheelSpin, FullSpinTurnsRestsAndPaysTheLoggedSector) {
   OpenWheel(g);
   auto* wheel = g.engine().scene().FindAll<Turntable>().at(0);
   g.Ok("set PlayerAttribute.money 10000");
+  const int price = g.Get("Turntable.spend").get<int>();
   g.Ok("call Turntable Play");
-  EXPECT_EQ(g.State()["money"], 10000 - 200);
+  EXPECT_EQ(g.State()["money"], 10000 - price);
   EXPECT_EQ(g.State()["currntTurnTableTime"], 1);
   EXPECT_TRUE(g.Shown("Turntable.Mask"));
   g.Advance(2.5f);
@@ -152,7 +153,7 @@ TEST(WheelSpin, FullSpinTurnsRestsAndPaysTheLoggedSector) {
   EXPECT_TRUE(g.Shown(std::string("Turntable.") + PanelOf(sector)));
   // A new game's warehouse is empty, so no stall sells meanwhile: only the prize moves money
   // (the recipe prize pays none while dark meals remain).
-  EXPECT_EQ(g.State()["money"], 9800 + square::kSectorMoney[sector]);
+  EXPECT_EQ(g.State()["money"], 10000 - price + square::kSectorMoney[sector]);
   EXPECT_TRUE(g.Shown("Turntable.Mask"));
 
   g.Ok("call Turntable Reset " + std::to_string(sector));
@@ -188,7 +189,7 @@ TEST(WheelSpin, RefusalsChangeNothing) {
 TEST(WheelSpin, MoneyEqualToThePriceAllowsTheSpin) {
   Game g;
   OpenWheel(g);
-  g.Ok("set PlayerAttribute.money 200");
+  g.Ok("set PlayerAttribute.money " + std::to_string(g.Get("Turntable.spend").get<int>()));
   g.Ok("call Turntable Play");
   EXPECT_EQ(g.State()["money"], 0);
   EXPECT_EQ(g.State()["currntTurnTableTime"], 1);
@@ -210,20 +211,20 @@ TEST(WheelSpin, AdvertSpinAfterTheDaysSpinsAreUsed) {
   g.Frame();
   EXPECT_EQ(g.Text("Turntable.Time"), "5/6");
   EXPECT_FALSE(g.Shown("Turntable.ADTime"));
-  g.Ok("set PlayerAttribute.money 1000");
+  g.Ok("set PlayerAttribute.money 5000");
   g.Ok("call Turntable Play");
   EXPECT_EQ(g.State()["currntTurnTableTime"], 6);
-  EXPECT_EQ(g.State()["money"], 800);
+  EXPECT_EQ(g.State()["money"], 5000 - g.Get("Turntable.spend").get<int>());
 }
 
 TEST(WheelSpin, DebugKeySpins) {
   Game g;
   OpenWheel(g);
-  g.Ok("set PlayerAttribute.money 1000");
+  g.Ok("set PlayerAttribute.money 5000");
   g.Ok("key W");
   g.Frame();
   EXPECT_EQ(g.State()["currntTurnTableTime"], 1);
-  EXPECT_EQ(g.State()["money"], 800);
+  EXPECT_EQ(g.State()["money"], 5000 - g.Get("Turntable.spend").get<int>());
 }
 
 TEST(WheelPrize, DarkRecipesUntilNoneIsLeftThenTheJackpot) {
