@@ -557,7 +557,16 @@ void SceneRenderer::FillRect(float x, float y, float w, float h, engine::Color c
   // is the difference between a memset and a multiply per pixel over the whole screen.
   SetBlend(c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
-  const SDL_FRect r{x, y, w, h};
+  // SDL's software renderer truncates a scaled rectangle's corner and its size separately, so
+  // at a fractional scale two rectangles that meet in logical pixels can miss a device pixel
+  // between them: a seam across every rounded panel. Both edges go to the nearest device pixel
+  // instead, a tenth of a pixel inside so that truncation and the GPU's pixel-centre rule both
+  // land on them.
+  const float ps = pixelScale_;
+  const float dx0 = std::round(x * ps), dy0 = std::round(y * ps);
+  const float dx1 = std::round((x + w) * ps), dy1 = std::round((y + h) * ps);
+  if (dx1 <= dx0 || dy1 <= dy0) return;
+  const SDL_FRect r{(dx0 + 0.1f) / ps, (dy0 + 0.1f) / ps, (dx1 - dx0 + 0.1f) / ps, (dy1 - dy0 + 0.1f) / ps};
   SDL_RenderFillRectF(renderer_, &r);
   ++stats_.rects;
 }
