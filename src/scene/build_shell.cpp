@@ -208,11 +208,14 @@ Collection* BuildCollection(MainScene& m, Node** header) {
   collection->DetailSpend = style::Text(card, "Spend", "", {30, -144, 0}, {360, 36}, 22, style::kText, Align::Left);
   row("出餐", -102);
   collection->DetailCycle = style::Text(card, "Cycle", "", {30, -102, 0}, {360, 36}, 22, style::kText, Align::Left);
-  // The two long texts are boxed to about three lines, so they start beside their captions.
+  // The two long texts are boxed to several lines and hang from the top of their boxes, so a
+  // short one starts beside its caption like the rows above.
   row("特性", -60);
-  collection->DetailBuff = WrappedText(card, "Buff", "", {30, -34, 0}, {360, 88}, 20, style::kText, Align::Left);
-  row("历史", 40);
-  collection->DetailHistory = WrappedText(card, "History", "", {30, 100, 0}, {360, 140}, 20, style::kText, Align::Left);
+  collection->DetailBuff = WrappedText(card, "Buff", "", {30, -17, 0}, {360, 110}, 20, style::kText, Align::Left);
+  collection->DetailBuff->Get<engine::Label>()->alignTop = true;
+  row("历史", 64);
+  collection->DetailHistory = WrappedText(card, "History", "", {30, 147, 0}, {360, 190}, 20, style::kText, Align::Left);
+  collection->DetailHistory->Get<engine::Label>()->alignTop = true;
   Button(card, "Close", "关闭", {0, 284, 0}, {200, 60}, collection, "HideDetail", style::kHeader);
   detail->SetActive(false);
   collection->Detail = detail;

@@ -239,6 +239,20 @@ TEST_F(Render, LabelsAlignWithinTheirNode) {
   EXPECT_EQ(Ink(-200, -20, -60, 20), 0);
 }
 
+TEST_F(Render, TopAlignedLabelsHangFromTheirNodesTopEdge) {
+  // A tall box for a text of any length: one short line sits at the top, beside its caption,
+  // not in the middle of the box.
+  engine::Node* n = Label(root, {0, 0, 0}, {300, 200}, "无特殊效果。", 20);
+  n->Get<engine::Label>()->alignTop = true;
+  Draw();
+  EXPECT_GT(Ink(-150, -100, 150, -70), 20);
+  EXPECT_EQ(Ink(-150, -60, 150, 100), 0);
+  n->Get<engine::Label>()->alignTop = false;
+  Draw();
+  EXPECT_EQ(Ink(-150, -100, 150, -30), 0);
+  EXPECT_GT(Ink(-150, -15, 150, 15), 20);
+}
+
 TEST_F(Render, WrappedLabelsStayInsideTheirWidth) {
   engine::Node* n = Label(root, {0, 0, 0}, {150, 200}, "今天的小吃摊生意兴隆，顾客络绎不绝，材料很快就卖光了。");
   n->Get<engine::Label>()->wrap = true;

@@ -385,26 +385,27 @@ TextStyle SceneRenderer::LabelStyle(const engine::Label& label, const engine::No
 }
 
 void SceneRenderer::TextQuad(const TextCache::Entry& e, engine::Align align, float left, float right,
-                             float out[4]) const {
+                             std::optional<float> top, float out[4]) const {
   const float w = e.width / pixelScale_, h = e.height / pixelScale_;
   out[0] = align == engine::Align::Left ? left : align == engine::Align::Right ? right - w : -w / 2;
-  out[1] = -h / 2;
+  out[1] = top ? *top : -h / 2;
   out[2] = w;
   out[3] = h;
 }
 
 void SceneRenderer::DrawLabel(const engine::Label& label, const engine::Node& n, const Affine& m) {
   if (label.text.empty() || label.color.a == 0) return;
-  DrawText(label.text, LabelStyle(label, n), m, -n.size.x / 2, n.size.x / 2);
+  DrawText(label.text, LabelStyle(label, n), m, -n.size.x / 2, n.size.x / 2, LabelTop(label, n));
 }
 
-void SceneRenderer::DrawText(std::string_view text, const TextStyle& style, const Affine& m, float left, float right) {
+void SceneRenderer::DrawText(std::string_view text, const TextStyle& style, const Affine& m, float left, float right,
+                             std::optional<float> top) {
   const TextCache::Entry& e = text_.Get(text, style);
   if (!e.texture) return;
   FlushSolid();
   ++stats_.labels;
   float quad[4];
-  TextQuad(e, style.align, left, right, quad);
+  TextQuad(e, style.align, left, right, top, quad);
   const float x0 = quad[0], y0 = quad[1], w = quad[2], h = quad[3];
   if (m.Upright()) {
     engine::Vec2 p = m.Apply(x0, y0);
