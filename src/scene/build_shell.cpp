@@ -118,7 +118,7 @@ void BuildNavigation(MainScene& m) {
                          {cell - 4, 84});
     b->Add<engine::Button>()->Bind(nav, e.op);
     ui::AddClickSound(b);
-    Node* lit = style::Panel(b, "Selected", {0, 0, 0}, {cell - 10, 76}, style::kAccent, 16);
+    Node* lit = style::Panel(b, "Selected", {0, 0, 0}, {cell - 10, 76}, style::kHeader, 16);
     lit->SetActive(i == 0);  // the stall board is the view shown at start
     *e.selected = lit;
     style::Text(b, "Text", e.caption, {0, 0, 0}, {cell - 4, 84}, 24, style::kWhite);

@@ -3,6 +3,7 @@
 // the pictures.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <set>
@@ -250,6 +251,53 @@ TEST_F(ViewBounds, EveryViewStaysBetweenTheBarsWithItsListsFull) {
   g.Ok("call Square EnterCrazyThursday");
   g.Advance(0.5f);
   ExpectViewInside("SquareView", "festival");
+}
+
+// A caption has to stand out from the button it is printed on: at least 3 : 1 in contrast,
+// the least that large text needs to be read easily. Checked on every button of the game,
+// shown or not, and on the navigation bar's highlight of the view on screen.
+double Luminance(engine::Color c) {
+  auto channel = [](uint8_t v) {
+    const double s = v / 255.0;
+    return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * channel(c.r) + 0.7152 * channel(c.g) + 0.0722 * channel(c.b);
+}
+double Contrast(engine::Color a, engine::Color b) {
+  const double la = Luminance(a), lb = Luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+void ExpectReadableCaptions(engine::Node* n, int& checked) {
+  // The caption sits on the button's own picture or, for the navigation bar's buttons, on the
+  // highlight drawn under it.
+  const engine::Image* ground = nullptr;
+  if (n->Get<engine::Button>()) {
+    ground = n->Get<engine::Image>();
+    for (size_t i = 0; !ground && i < n->childCount(); ++i)
+      if (n->child(i)->name == "Selected") ground = n->child(i)->Get<engine::Image>();
+  }
+  if (ground && ground->color.a == 255) {
+    for (size_t i = 0; i < n->childCount(); ++i) {
+      const auto* label = n->child(i)->name == "Text" ? n->child(i)->Get<engine::Label>() : nullptr;
+      if (!label || label->text.empty()) continue;
+      ++checked;
+      EXPECT_GE(Contrast(label->color, ground->color), 3.0)
+          << n->Path() << ": \"" << label->text << "\" is hard to read on its button";
+    }
+  }
+  for (size_t i = 0; i < n->childCount(); ++i) ExpectReadableCaptions(n->child(i), checked);
+}
+
+TEST_F(GameViews, EveryButtonCaptionIsReadableOnItsButton) {
+  g.Ok("set PlayerAttribute.money 100000");
+  g.Ok("call PlayerAttribute AddMaterial 1 5");
+  g.Ok("call Warehouse Refresh");
+  g.Ok("call Meal[1] ClickAddMeal");
+  g.Advance(0.5f);
+  int checked = 0;
+  ExpectReadableCaptions(g.engine().scene().root(), checked);
+  EXPECT_GT(checked, 40) << "the walk missed the game's buttons";
 }
 
 }  // namespace
