@@ -226,7 +226,7 @@ Collection* BuildCollection(MainScene& m, Node** header) {
 
 Achievement* BuildAchievements(MainScene& m) {
   Node* card = nullptr;
-  Node* panel = ClosedModal(m.popupLayer, "AchievementPanel", {480, 700}, &card);
+  Node* panel = ClosedModal(m.popupLayer, "AchievementPanel", {480, 740}, &card);
   auto* achievement = panel->Add<Achievement>();
   achievement->AchievementPanel = panel;
   achievement->Meals = m.sellContent;
@@ -238,14 +238,14 @@ Achievement* BuildAchievements(MainScene& m) {
   };
   for (int32_t i = 0; i < 6; ++i) {
     Node* row = style::Panel(card, "Achievement" + std::to_string(i + 1),
-                             {0, -232.0f + 94.0f * static_cast<float>(i), 0}, {440, 84}, style::kCard, 14);
+                             {0, -240.0f + 92.0f * static_cast<float>(i), 0}, {440, 84}, style::kCard, 14);
     auto* item = row->Add<AchievementItem>();
     item->id = i + 1;
     item->desc = descriptions[i];
     WrappedText(row, "Desc", descriptions[i], {-62, 0, 0}, {296, 76}, 22, style::kText, Align::Left);
     item->State = style::Text(row, "State", "<color=#a9a9a9>未完成</color>", {158, 0, 0}, {116, 40}, 22);
   }
-  Button(card, "Close", "关闭", {0, 310, 0}, {200, 52}, achievement, "ExitAchievementPanel", style::kHeader);
+  Button(card, "Close", "关闭", {0, 318, 0}, {200, 52}, achievement, "ExitAchievementPanel", style::kHeader);
   return achievement;
 }
 
