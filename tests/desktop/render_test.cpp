@@ -253,6 +253,27 @@ TEST_F(Render, TopAlignedLabelsHangFromTheirNodesTopEdge) {
   EXPECT_GT(Ink(-150, -15, 150, 15), 20);
 }
 
+// A bold title must still be read: heavier strokes than the regular face, but not so heavy that
+// the strokes of a dense character (疯, 期) run together into blots.
+TEST_F(Render, BoldTextIsHeavierWithoutFillingItsStrokes) {
+  auto inkOf = [&](bool bold) {
+    engine::Node* n = Label(root, {0, 0, 0}, {500, 60}, "疯狂星期四炸鸡狂欢", 30);
+    n->Get<engine::Label>()->bold = bold;
+    Draw();
+    double ink = 0;
+    for (int y = -30; y < 30; ++y)
+      for (int x = -250; x < 250; ++x)
+        ink += static_cast<double>(kGround.b) - (At(static_cast<float>(x), static_cast<float>(y)) & 0xFF);
+    eng.scene().Destroy(n);
+    eng.Frame(0);
+    return ink;
+  };
+  const double regular = inkOf(false), bold = inkOf(true);
+  ASSERT_GT(regular, 0);
+  EXPECT_GT(bold / regular, 1.15) << "bold looks like the regular face: " << bold / regular << " times its ink";
+  EXPECT_LT(bold / regular, 1.5) << "bold strokes run together: " << bold / regular << " times the regular ink";
+}
+
 TEST_F(Render, WrappedLabelsStayInsideTheirWidth) {
   engine::Node* n = Label(root, {0, 0, 0}, {150, 200}, "今天的小吃摊生意兴隆，顾客络绎不绝，材料很快就卖光了。");
   n->Get<engine::Label>()->wrap = true;
