@@ -19,7 +19,8 @@ int main(int argc, char** argv) {
   cli.add_flag("--debug-keys", o.debugKeys, "Enable the developer keys (A, C, D, O, P, R, S, T, W, 0-6)");
   cli.add_option("--screenshot", o.screenshot, "Render headless with the software renderer and write a PNG");
   cli.add_option("--frames", o.frames, "Frames to run before the screenshot (default 60)");
-  cli.add_option("--console-script", o.consoleScript, "Console commands to run first (before the screenshot or the window)");
+  cli.add_option("--console-script", o.consoleScript,
+                 "Console commands to run first (before the screenshot or the window)");
   cli.add_option("--font", o.font, "Font file to draw Chinese text with (default: found by fontconfig)");
   cli.add_flag("--verbose", o.verbose, "Echo the game log to stderr");
 #ifdef SNACK_HAVE_SDL
@@ -44,7 +45,7 @@ int main(int argc, char** argv) {
 
 #ifdef SNACK_HAVE_SDL
   if (!o.screenshot.empty()) return desktop::RunScreenshot(*engine, o, scene::RegisterConsole);
-  if (!o.headless) return desktop::RunWindow(*engine, o, extras, scene::RegisterConsole);
+  if (!o.headless) return desktop::RunWindow(*engine, o, extras, scene::RegisterConsole, scene::HandAdsBackToWindow);
 #else
   if (!o.screenshot.empty()) {
     std::cerr << "snackstall: this build has no renderer for --screenshot\n";

@@ -20,7 +20,8 @@ class Label : public Component {
   int32_t fontSize = 24;
   Align align = Align::Center;
   bool bold = false;
-  bool wrap = false;  // wrap within the node's width instead of one line
+  bool wrap = false;      // wrap within the node's width instead of one line
+  bool alignTop = false;  // the first line starts at the node's top edge (else the text is centred)
 
   static void Reflect(TypeBuilder<Label>& t) {
     t.field("text", &Label::text).field("color", &Label::color).field("fontSize", &Label::fontSize);

@@ -230,4 +230,9 @@ void AddAdsConsoleCommands(engine::Console& console, engine::Engine& engine) {
   });
 }
 
+void HandAdsBackToWindow(engine::Engine& engine) {
+  StandInAdService::SetDefaultMode(StandInAdService::Mode::Window);
+  if (auto service = SceneService(engine)) service->SetMode(StandInAdService::Mode::Window);
+}
+
 }  // namespace scene

@@ -125,10 +125,12 @@ void BuildIdle(MainScene& m) {
   sleep->Guaji = banner;
 
   Node* card = nullptr;
-  Node* summary = style::Modal(m.popupLayer, "AwaySummary", {440, 280}, &card);
+  // Wide enough that a usual summary stays on one line instead of leaving "0天" alone on
+  // the next.
+  Node* summary = style::Modal(m.popupLayer, "AwaySummary", {490, 280}, &card);
   style::Text(card, "Title", "欢迎回来", {0, -95, 0}, {400, 44}, 30, style::kHeader);
   SetBold(card->child(0));
-  sleep->AwaySummaryText = WrapText(card, "Text", "", {0, -10, 0}, {390, 100}, 24);
+  sleep->AwaySummaryText = WrapText(card, "Text", "", {0, -10, 0}, {450, 100}, 22);
   Node* ok = style::ButtonBox(card, "Close", "好的", {0, 90, 0}, {170, 52}, style::kHeader, 24);
   ok->Get<engine::Button>()->Bind(sleep, "HideAwaySummary");
   summary->scale = {0, 0, 0};

@@ -129,8 +129,9 @@ void BuildWarehouse(MainScene& m) {
   style::Text(view, "ListCaption", "库存食材（按最近的集市价格卖出）", {0, kTop + 212, 0}, {500, 30}, 20,
               style::kMuted);
 
-  // Up to seventeen materials: two columns of nine rows.
-  const float cellW = 262, cellH = 56;
+  // Up to seventeen materials: two columns of nine rows, all of which must fit above the
+  // navigation bar.
+  const float cellW = 262, cellH = 54;
   const float listTop = kTop + 232;
   const float listH = kViewH - 232;
   Node* content = Grid(view, "Content", {0, listTop + listH / 2, 0}, {2 * cellW, listH}, 2, cellW, cellH);
@@ -143,15 +144,15 @@ void BuildWarehouse(MainScene& m) {
   back->shape = engine::Shape::RoundedRect;
   back->cornerRadius = 10;
   auto* material = row->Add<MaterialInWarehouse>();
-  material->Name = style::Text(row, "Name", "", {-66, -13, 0}, {110, 24}, 20, style::kBrown, Align::Left);
-  material->Price = style::Text(row, "Price", "", {18, -13, 0}, {50, 24}, 20, style::kBlack);
-  style::Text(row, "HaveCaption", "存", {60, -13, 0}, {24, 24}, 20, style::kMuted);
-  material->Have = style::Text(row, "Have", "", {100, -13, 0}, {56, 24}, 20, style::kText, Align::Left);
+  material->Name = style::Text(row, "Name", "", {-66, -12, 0}, {110, 24}, 20, style::kBrown, Align::Left);
+  material->Price = style::Text(row, "Price", "", {18, -12, 0}, {50, 24}, 20, style::kBlack);
+  style::Text(row, "HaveCaption", "存", {60, -12, 0}, {24, 24}, 20, style::kMuted);
+  material->Have = style::Text(row, "Have", "", {100, -12, 0}, {56, 24}, 20, style::kText, Align::Left);
   const char* captions[3] = {"卖1", "卖10", "卖100"};
   const char* ops[3] = {"SellOne", "SellTen", "SellOneHundred"};
   for (int i = 0; i < 3; ++i) {
     Node* b = style::ButtonBox(row, std::string("Sell") + std::to_string(i), captions[i],
-                               {static_cast<float>(-82 + 82 * i), 13, 0}, {76, 24}, style::kAccentDark, 20);
+                               {static_cast<float>(-82 + 82 * i), 12, 0}, {76, 24}, style::kAccentDark, 20);
     b->Get<engine::Button>()->Bind(material, ops[i]);
   }
   major->MaterialTemplate = row;

@@ -118,7 +118,7 @@ void BuildNavigation(MainScene& m) {
                          {cell - 4, 84});
     b->Add<engine::Button>()->Bind(nav, e.op);
     ui::AddClickSound(b);
-    Node* lit = style::Panel(b, "Selected", {0, 0, 0}, {cell - 10, 76}, style::kAccent, 16);
+    Node* lit = style::Panel(b, "Selected", {0, 0, 0}, {cell - 10, 76}, style::kHeader, 16);
     lit->SetActive(i == 0);  // the stall board is the view shown at start
     *e.selected = lit;
     style::Text(b, "Text", e.caption, {0, 0, 0}, {cell - 4, 84}, 24, style::kWhite);
@@ -208,11 +208,14 @@ Collection* BuildCollection(MainScene& m, Node** header) {
   collection->DetailSpend = style::Text(card, "Spend", "", {30, -144, 0}, {360, 36}, 22, style::kText, Align::Left);
   row("出餐", -102);
   collection->DetailCycle = style::Text(card, "Cycle", "", {30, -102, 0}, {360, 36}, 22, style::kText, Align::Left);
-  // The two long texts are boxed to about three lines, so they start beside their captions.
+  // The two long texts are boxed to several lines and hang from the top of their boxes, so a
+  // short one starts beside its caption like the rows above.
   row("特性", -60);
-  collection->DetailBuff = WrappedText(card, "Buff", "", {30, -34, 0}, {360, 88}, 20, style::kText, Align::Left);
-  row("历史", 40);
-  collection->DetailHistory = WrappedText(card, "History", "", {30, 100, 0}, {360, 140}, 20, style::kText, Align::Left);
+  collection->DetailBuff = WrappedText(card, "Buff", "", {30, -17, 0}, {360, 110}, 20, style::kText, Align::Left);
+  collection->DetailBuff->Get<engine::Label>()->alignTop = true;
+  row("历史", 64);
+  collection->DetailHistory = WrappedText(card, "History", "", {30, 147, 0}, {360, 190}, 20, style::kText, Align::Left);
+  collection->DetailHistory->Get<engine::Label>()->alignTop = true;
   Button(card, "Close", "关闭", {0, 284, 0}, {200, 60}, collection, "HideDetail", style::kHeader);
   detail->SetActive(false);
   collection->Detail = detail;
@@ -223,7 +226,7 @@ Collection* BuildCollection(MainScene& m, Node** header) {
 
 Achievement* BuildAchievements(MainScene& m) {
   Node* card = nullptr;
-  Node* panel = ClosedModal(m.popupLayer, "AchievementPanel", {480, 700}, &card);
+  Node* panel = ClosedModal(m.popupLayer, "AchievementPanel", {480, 740}, &card);
   auto* achievement = panel->Add<Achievement>();
   achievement->AchievementPanel = panel;
   achievement->Meals = m.sellContent;
@@ -235,14 +238,14 @@ Achievement* BuildAchievements(MainScene& m) {
   };
   for (int32_t i = 0; i < 6; ++i) {
     Node* row = style::Panel(card, "Achievement" + std::to_string(i + 1),
-                             {0, -232.0f + 94.0f * static_cast<float>(i), 0}, {440, 84}, style::kCard, 14);
+                             {0, -240.0f + 92.0f * static_cast<float>(i), 0}, {440, 84}, style::kCard, 14);
     auto* item = row->Add<AchievementItem>();
     item->id = i + 1;
     item->desc = descriptions[i];
     WrappedText(row, "Desc", descriptions[i], {-62, 0, 0}, {296, 76}, 22, style::kText, Align::Left);
     item->State = style::Text(row, "State", "<color=#a9a9a9>未完成</color>", {158, 0, 0}, {116, 40}, 22);
   }
-  Button(card, "Close", "关闭", {0, 310, 0}, {200, 52}, achievement, "ExitAchievementPanel", style::kHeader);
+  Button(card, "Close", "关闭", {0, 318, 0}, {200, 52}, achievement, "ExitAchievementPanel", style::kHeader);
   return achievement;
 }
 

@@ -195,10 +195,17 @@ void BuildStall(MainScene& m) {
   Node* title = style::Panel(board, "Title", {0, kTop + kTitleH / 2, 0}, {kViewW, kTitleH}, style::kPaper, 0);
   style::Text(title, "Text", "我的小吃摊", {0, 0, 0}, {kViewW, kTitleH}, 30, style::kBrown);
   // The markers tell whether the board has all its stall positions, not whether they sell.
-  sell->Add = style::Panel(title, "Add", {215, 0, 0}, {84, 34}, style::kGreen, 12);
-  style::Text(sell->Add, "Text", "可扩摊", {0, 0, 0}, {84, 34}, 20, style::kWhite);
-  sell->Full = style::Panel(title, "Full", {215, 0, 0}, {84, 34}, style::kHeader, 12);
-  style::Text(sell->Full, "Text", "五连摊", {0, 0, 0}, {84, 34}, 20, style::kWhite);
+  // They are badges, outlined on paper, so nobody takes them for buttons.
+  auto marker = [&](const char* name, const char* text, engine::Color color) {
+    Node* badge = style::Panel(title, name, {215, 0, 0}, {84, 34}, style::kPaper, 17);
+    auto* img = badge->Get<engine::Image>();
+    img->outline = color;
+    img->outlineWidth = 2;
+    style::Text(badge, "Text", text, {0, 0, 0}, {84, 34}, 20, color);
+    return badge;
+  };
+  sell->Add = marker("Add", "可扩摊", style::kGreen);
+  sell->Full = marker("Full", "五连摊", style::kHeader);
 
   m.stockList = BuildStockStrip(m, board);
 

@@ -87,4 +87,8 @@ void RegisterConsole(engine::Console& console, engine::Engine& engine);
 void AddStallConsoleCommands(engine::Console& console, engine::Engine& engine);
 void AddAdsConsoleCommands(engine::Console& console, engine::Engine& engine);
 
+// The player takes over from a console script (the window opens after it): nobody is left to
+// answer the ad network, so loads fill and shown videos play by themselves again.
+void HandAdsBackToWindow(engine::Engine& engine);
+
 }  // namespace scene

@@ -31,12 +31,18 @@ Node* Text(Node* parent, const std::string& name, const std::string& text, Vec3 
   return n;
 }
 
+Color CaptionOn(Color fill) {
+  // Perceived lightness of the fill; above this, white text reads at less than 3 : 1.
+  const int light = 2126 * fill.r + 7152 * fill.g + 722 * fill.b;
+  return light > 10000 * 160 ? kBrown : kWhite;
+}
+
 Node* ButtonBox(Node* parent, const std::string& name, const std::string& caption, Vec3 pos, engine::Vec2 size,
-                Color color, int fontSize, Color textColor) {
+                Color color, int fontSize, std::optional<Color> textColor) {
   Node* n = Panel(parent, name, pos, size, color, size.y * 0.3f);
   n->Add<engine::Button>();
   ui::AddClickSound(n);  // every button of the game clicks
-  Text(n, "Text", caption, {0, 0, 0}, size, fontSize, textColor);
+  Text(n, "Text", caption, {0, 0, 0}, size, fontSize, textColor.value_or(CaptionOn(color)));
   return n;
 }
 

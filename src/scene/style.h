@@ -2,6 +2,7 @@
 // The look of the game in one place: the palette and the small builders every view uses, so
 // all screens share one warm street-food style. Logical screen: 540 x 960, origin at the
 // centre of each parent, x to the right, y downwards.
+#include <optional>
 #include <string>
 
 #include "engine/scene.h"
@@ -42,10 +43,13 @@ Node* Panel(Node* parent, const std::string& name, Vec3 pos, engine::Vec2 size, 
 // A text label; returns the node carrying the Label.
 Node* Text(Node* parent, const std::string& name, const std::string& text, Vec3 pos, engine::Vec2 size,
            int fontSize = 24, Color color = kText, engine::Align align = engine::Align::Center);
+// The caption colour for a button of colour `fill`: white, or soy brown where white would be
+// hard to read (on mustard, say).
+Color CaptionOn(Color fill);
 // A rounded button with a caption (a child "Text" carries the Label) and the click sound;
-// returns the button node.
+// returns the button node. The caption takes CaptionOn(color) unless a colour is given.
 Node* ButtonBox(Node* parent, const std::string& name, const std::string& caption, Vec3 pos, engine::Vec2 size,
-                Color color = kAccent, int fontSize = 24, Color textColor = kWhite);
+                Color color = kAccent, int fontSize = 24, std::optional<Color> textColor = std::nullopt);
 // A ButtonBox whose click runs operation `op` of `target` (with `args`).
 template <class T>
 Node* BoundButton(Node* parent, const std::string& name, const std::string& caption, Vec3 pos, engine::Vec2 size,

@@ -3,11 +3,16 @@
 // and the catch-up after it, and the save when the window closes.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
+
+#include "ads/zentavo_sdk_manager.h"
 
 #include "engine/sdl/audio.h"
 #include "engine/sdl/desktop.h"
 #include "engine/sdl/transform.h"
+#include "scene/main_scene.h"
 #include "support/game_fixture.h"
 
 namespace {
@@ -120,6 +125,26 @@ TEST(GameOnTheDesktop, ClosingTheWindowMidGameSavesAndAtTheMenuDoesNot) {
   EXPECT_TRUE(desktop::SaveOnQuit(g.engine()));
   ASSERT_TRUE(g.engine().prefs().HasKey("data"));
   EXPECT_NE(g.engine().prefs().GetString("data").find("4321"), std::string::npos);
+}
+
+// A console script run before the window opens (a demo, a bug report's steps) speaks for the
+// ad network while it runs; once the player has the window, nobody would answer it, and every
+// ad button would only say the video failed to load.
+TEST(GameOnTheDesktop, AfterAConsoleScriptTheWindowsAdsLoadByThemselves) {
+  testing_support::Game g;
+  g.Ok("call Menu NewGame");
+  g.Frame();
+  ASSERT_EQ(g.Ok("ads status")["mode"], "scripted");
+  ASSERT_FALSE(ZentavoSdkManager::RewardVideoAdLoadSuccess());
+
+  scene::HandAdsBackToWindow(g.engine());
+  EXPECT_EQ(g.Ok("ads status")["mode"], "window");
+  // The stand-in fills a load after a second of real time.
+  for (int i = 0; i < 100 && !ZentavoSdkManager::RewardVideoAdLoadSuccess(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    g.Frame();
+  }
+  EXPECT_TRUE(ZentavoSdkManager::RewardVideoAdLoadSuccess()) << "the waiting video load never filled";
 }
 
 }  // namespace

@@ -3,12 +3,14 @@
 // the pictures.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <set>
 
 #include "engine/sdl/markup.h"
 #include "engine/sdl/offscreen.h"
+#include "engine/sdl/transform.h"
 #include "support/game_fixture.h"
 
 namespace {
@@ -169,6 +171,133 @@ TEST_F(GameViews, FloatingTipsAreDrawnOverEverything) {
   Picture tip = Shoot("tips");
   EXPECT_GT(Differ(before, tip), 0.003);
   ExpectRealGlyphs("tips");
+}
+
+// Views sit between the top bar and the navigation bar, which are drawn over them: a row, a
+// button or a panel of a view that reaches past the view's edges is cut off under the bars or
+// lies off screen. Checked with every list as long as the game's tables make it (every material
+// in the warehouse, every meal owned) and with the wheel and the festival open.
+class ViewBounds : public GameViews {
+ protected:
+  struct Rect {
+    float x0, y0, x1, y1;
+  };
+  static Rect Bounds(const desktop::Affine& m, const engine::Node& n) {
+    const float hw = n.size.x / 2, hh = n.size.y / 2;
+    Rect r{1e9f, 1e9f, -1e9f, -1e9f};
+    for (const auto& [x, y] : {std::pair{-hw, -hh}, {hw, -hh}, {-hw, hh}, {hw, hh}}) {
+      const engine::Vec2 p = m.Apply(x, y);
+      r = {std::min(r.x0, p.x), std::min(r.y0, p.y), std::max(r.x1, p.x), std::max(r.y1, p.y)};
+    }
+    return r;
+  }
+  // Every drawn image and button under `n` must lie within `view` (screen pixels).
+  void ExpectInside(engine::Node* n, const desktop::Affine& parent, const Rect& view, const std::string& what) {
+    if (!n->activeSelf() || n->scale.x == 0 || n->scale.y == 0) return;
+    const desktop::Affine m = parent * desktop::Affine::Local(*n);
+    if (n->Get<engine::Image>() || n->Get<engine::Button>()) {
+      const Rect r = Bounds(m, *n);
+      EXPECT_TRUE(r.x0 >= view.x0 - 0.5f && r.y0 >= view.y0 - 0.5f && r.x1 <= view.x1 + 0.5f && r.y1 <= view.y1 + 0.5f)
+          << what << ": " << n->Path() << " spans (" << r.x0 << ", " << r.y0 << ") to (" << r.x1 << ", " << r.y1
+          << "), the view (" << view.x0 << ", " << view.y0 << ") to (" << view.x1 << ", " << view.y1 << ")";
+    }
+    for (size_t i = 0; i < n->childCount(); ++i) ExpectInside(n->child(i), m, view, what);
+  }
+  static engine::Node* Child(engine::Node* n, const std::string& name) {
+    for (size_t i = 0; n && i < n->childCount(); ++i)
+      if (n->child(i)->name == name) return n->child(i);
+    return nullptr;
+  }
+  void ExpectViewInside(const std::string& viewName, const std::string& what) {
+    engine::Node* views = Child(Child(g.engine().scene().root(), "Canvas"), "Views");
+    ASSERT_NE(views, nullptr);
+    engine::Node* view = Child(views, viewName);
+    ASSERT_NE(view, nullptr) << viewName;
+    const desktop::Affine screen = desktop::Affine::Translate(270, 480) * desktop::Affine::Local(*views);
+    const desktop::Affine m = screen * desktop::Affine::Local(*view);
+    ExpectInside(view, screen, Bounds(m, *view), what);
+  }
+};
+
+TEST_F(ViewBounds, EveryViewStaysBetweenTheBarsWithItsListsFull) {
+  g.Ok("set PlayerAttribute.money 100000");
+  g.Ok("set PlayerAttribute.capacityMax 100000");
+  for (const auto& rec : g.Get("LoadMaterialData.dbDictionary"))
+    g.Ok("call PlayerAttribute AddMaterial " + std::to_string(rec.at("id").get<int>()) + " 5");
+  nlohmann::json meals = nlohmann::json::array();
+  for (const auto& rec : g.Get("LoadMealData.dbDictionary")) meals.push_back({rec.at("id"), 0});
+  g.Ok("set PlayerAttribute.meals " + meals.dump());
+  g.Ok("call Warehouse Refresh");
+
+  const std::pair<const char*, const char*> views[] = {{"Sell", "SellView"},     {"Warehouse", "WarehouseView"},
+                                                       {"Market", "MarketView"}, {"Create", "CreateView"},
+                                                       {"Square", "SquareView"}, {"Collection", "CollectionView"}};
+  for (const auto& [op, node] : views) {
+    g.Ok(std::string("call ModuleViewManager Enter") + op);
+    g.Advance(0.5f);
+    ExpectViewInside(node, op);
+  }
+  g.Ok("call Collection ViewDetail 5");
+  g.Advance(0.5f);
+  ExpectViewInside("CollectionView", "catalogue detail");
+
+  g.Ok("set PlayerAttribute.day 6");
+  g.Ok("call ModuleViewManager EnterSquare");
+  g.Ok("call Square EnterTurnTable");
+  g.Advance(0.5f);
+  ExpectViewInside("SquareView", "wheel");
+  g.Ok("call Turntable Exit");
+  g.Ok("set PlayerAttribute.day 4");
+  g.Ok("call Square EnterCrazyThursday");
+  g.Advance(0.5f);
+  ExpectViewInside("SquareView", "festival");
+}
+
+// A caption has to stand out from the button it is printed on: at least 3 : 1 in contrast,
+// the least that large text needs to be read easily. Checked on every button of the game,
+// shown or not, and on the navigation bar's highlight of the view on screen.
+double Luminance(engine::Color c) {
+  auto channel = [](uint8_t v) {
+    const double s = v / 255.0;
+    return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * channel(c.r) + 0.7152 * channel(c.g) + 0.0722 * channel(c.b);
+}
+double Contrast(engine::Color a, engine::Color b) {
+  const double la = Luminance(a), lb = Luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+void ExpectReadableCaptions(engine::Node* n, int& checked) {
+  // The caption sits on the button's own picture or, for the navigation bar's buttons, on the
+  // highlight drawn under it.
+  const engine::Image* ground = nullptr;
+  if (n->Get<engine::Button>()) {
+    ground = n->Get<engine::Image>();
+    for (size_t i = 0; !ground && i < n->childCount(); ++i)
+      if (n->child(i)->name == "Selected") ground = n->child(i)->Get<engine::Image>();
+  }
+  if (ground && ground->color.a == 255) {
+    for (size_t i = 0; i < n->childCount(); ++i) {
+      const auto* label = n->child(i)->name == "Text" ? n->child(i)->Get<engine::Label>() : nullptr;
+      if (!label || label->text.empty()) continue;
+      ++checked;
+      EXPECT_GE(Contrast(label->color, ground->color), 3.0)
+          << n->Path() << ": \"" << label->text << "\" is hard to read on its button";
+    }
+  }
+  for (size_t i = 0; i < n->childCount(); ++i) ExpectReadableCaptions(n->child(i), checked);
+}
+
+TEST_F(GameViews, EveryButtonCaptionIsReadableOnItsButton) {
+  g.Ok("set PlayerAttribute.money 100000");
+  g.Ok("call PlayerAttribute AddMaterial 1 5");
+  g.Ok("call Warehouse Refresh");
+  g.Ok("call Meal[1] ClickAddMeal");
+  g.Advance(0.5f);
+  int checked = 0;
+  ExpectReadableCaptions(g.engine().scene().root(), checked);
+  EXPECT_GT(checked, 40) << "the walk missed the game's buttons";
 }
 
 }  // namespace

@@ -84,7 +84,7 @@ TEST_F(Render, WhatNothingCoversIsClearedEveryFrame) {
   engine::Node* ground = root->child(0);
   Draw();
   ASSERT_EQ(At(0, 0), Argb(kGround));
-  ground->size = {540, 959};
+  ground->size = {540, 958};  // a whole pixel short at each end, however edges round
   Draw();
   EXPECT_EQ(At(0, 479), Argb(desktop::kLetterbox)) << "the bottom row is not covered";
   ground->size = {540, 960};
@@ -239,6 +239,41 @@ TEST_F(Render, LabelsAlignWithinTheirNode) {
   EXPECT_EQ(Ink(-200, -20, -60, 20), 0);
 }
 
+TEST_F(Render, TopAlignedLabelsHangFromTheirNodesTopEdge) {
+  // A tall box for a text of any length: one short line sits at the top, beside its caption,
+  // not in the middle of the box.
+  engine::Node* n = Label(root, {0, 0, 0}, {300, 200}, "无特殊效果。", 20);
+  n->Get<engine::Label>()->alignTop = true;
+  Draw();
+  EXPECT_GT(Ink(-150, -100, 150, -70), 20);
+  EXPECT_EQ(Ink(-150, -60, 150, 100), 0);
+  n->Get<engine::Label>()->alignTop = false;
+  Draw();
+  EXPECT_EQ(Ink(-150, -100, 150, -30), 0);
+  EXPECT_GT(Ink(-150, -15, 150, 15), 20);
+}
+
+// A bold title must still be read: heavier strokes than the regular face, but not so heavy that
+// the strokes of a dense character (疯, 期) run together into blots.
+TEST_F(Render, BoldTextIsHeavierWithoutFillingItsStrokes) {
+  auto inkOf = [&](bool bold) {
+    engine::Node* n = Label(root, {0, 0, 0}, {500, 60}, "疯狂星期四炸鸡狂欢", 30);
+    n->Get<engine::Label>()->bold = bold;
+    Draw();
+    double ink = 0;
+    for (int y = -30; y < 30; ++y)
+      for (int x = -250; x < 250; ++x)
+        ink += static_cast<double>(kGround.b) - (At(static_cast<float>(x), static_cast<float>(y)) & 0xFF);
+    eng.scene().Destroy(n);
+    eng.Frame(0);
+    return ink;
+  };
+  const double regular = inkOf(false), bold = inkOf(true);
+  ASSERT_GT(regular, 0);
+  EXPECT_GT(bold / regular, 1.15) << "bold looks like the regular face: " << bold / regular << " times its ink";
+  EXPECT_LT(bold / regular, 1.5) << "bold strokes run together: " << bold / regular << " times the regular ink";
+}
+
 TEST_F(Render, WrappedLabelsStayInsideTheirWidth) {
   engine::Node* n = Label(root, {0, 0, 0}, {150, 200}, "今天的小吃摊生意兴隆，顾客络绎不绝，材料很快就卖光了。");
   n->Get<engine::Label>()->wrap = true;
@@ -281,6 +316,74 @@ TEST_F(Render, ScaledAndRotatedLabelsFollowTheirNode) {
   EXPECT_EQ(Ink(-100, -175, 100, -95), 0) << "nothing left where the full-size label was";
   EXPECT_GT(Ink(-30, -85, 30, -65), 20);
   EXPECT_EQ(Ink(-100, -90, -35, -60), 0) << "half the width as well as half the height";
+}
+
+// A window that is not the canvas's size (the default one is 92% of the screen's height) draws
+// at a fractional pixel scale. A rounded panel is pieced together from rectangles and corner
+// fans there too, and no piece may leave a seam of the ground showing through.
+TEST(RenderScaled, RoundedPanelsHaveNoSeamsAtAFractionalScale) {
+  desktop::Offscreen fonts;
+  std::string err;
+  ASSERT_TRUE(fonts.Open("", err)) << err;
+  for (const int windowH : {920, 700, 1111}) {
+    const int windowW = windowH * 540 / 960;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, windowW, windowH, 32, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_NE(surface, nullptr);
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+    ASSERT_NE(renderer, nullptr);
+    SDL_RenderSetLogicalSize(renderer, 540, 960);
+    float sx = 1, sy = 1;
+    SDL_RenderGetScale(renderer, &sx, &sy);
+    {
+      desktop::SceneRenderer scene(renderer, fonts.fonts());
+      scene.SetPixelScale(std::min(sx, sy));
+      engine::Engine eng;
+      engine::Node* root = eng.scene().root();
+      engine::Node* ground = root->AddChild("Ground");
+      ground->size = {540, 960};
+      ground->Add<engine::Image>()->color = kGround;
+      // Button-like panels at positions and sizes that fall between device pixels.
+      struct Box {
+        float x, y, w, h, r;
+      };
+      const Box boxes[] = {{175, 87, 110, 48, 14.4f},
+                           {-3.3f, 201.7f, 517, 93, 12},
+                           {-120.6f, -300.2f, 76, 24, 7.2f},
+                           {60.5f, -33.3f, 221, 57, 17.1f}};
+      for (const Box& b : boxes) {
+        engine::Node* n = root->AddChild("Panel");
+        n->position = {b.x, b.y, 0};
+        n->size = {b.w, b.h};
+        auto* img = n->Add<engine::Image>();
+        img->color = kRed;
+        img->shape = engine::Shape::RoundedRect;
+        img->cornerRadius = b.r;
+      }
+      scene.DrawFrame(root);
+      SDL_RenderPresent(renderer);
+      const float s = std::min(sx, sy);
+      for (const Box& b : boxes) {
+        // Device pixels well inside the panel: two pixels in from its edges, and the corner
+        // squares left out.
+        const float left = (270 + b.x - b.w / 2) * s, right = (270 + b.x + b.w / 2) * s;
+        const float top = (480 + b.y - b.h / 2) * s, bottom = (480 + b.y + b.h / 2) * s;
+        const float corner = b.r * s + 2;
+        int seams = 0;
+        for (int y = static_cast<int>(std::ceil(top + 2)); y < static_cast<int>(bottom - 2); ++y)
+          for (int x = static_cast<int>(std::ceil(left + 2)); x < static_cast<int>(right - 2); ++x) {
+            const bool inCorner =
+                (x < left + corner || x > right - corner) && (y < top + corner || y > bottom - corner);
+            if (inCorner) continue;
+            const auto* row = static_cast<const uint8_t*>(surface->pixels) + static_cast<size_t>(y) * surface->pitch;
+            seams += reinterpret_cast<const uint32_t*>(row)[x] != Argb(kRed);
+          }
+        EXPECT_EQ(seams, 0) << "a " << b.w << " x " << b.h << " panel at (" << b.x << ", " << b.y << ") in a "
+                            << windowW << " x " << windowH << " window";
+      }
+    }
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(surface);
+  }
 }
 
 }  // namespace

@@ -121,12 +121,13 @@ void SceneRenderer::Collect(engine::Node* n, const Affine& parent) {
       f.Add(style.color);
       f.Add(style.align);
       f.Add(style.wrapWidth);
+      f.Add(label.alignTop);
       if (!label.text.empty() && label.color.a > 0) {
         // The texture's size is the text's real extent, which may run past its node.
         const TextCache::Entry& e = text_.Get(label.text, style);
         if (e.texture) {
           float q[4];
-          TextQuad(e, style.align, -hw, hw, q);
+          TextQuad(e, style.align, -hw, hw, LabelTop(label, *n), q);
           item.box = Bounds(m, q[0], q[1], q[0] + q[2], q[1] + q[3]);
         }
       }

@@ -26,10 +26,14 @@ struct WindowExtras {
 // registration; the desktop layer knows nothing of the game).
 using ConsoleSetup = std::function<void(engine::Console&, engine::Engine&)>;
 
+// Runs when a console script is done and the window is about to open: what the script's
+// console took over from the player is given back (the game's own business).
+using ScriptDone = std::function<void(engine::Engine&)>;
+
 // Opens the window and runs the game until it is closed. With a console script in `options`,
-// the script runs first (a demo, a measurement, a bug report's steps).
+// the script runs first (a demo, a measurement, a bug report's steps), then `scriptDone`.
 int RunWindow(engine::Engine& engine, const app::Options& options, const WindowExtras& extras = {},
-              const ConsoleSetup& setup = {});
+              const ConsoleSetup& setup = {}, const ScriptDone& scriptDone = {});
 
 // Runs console commands from `file`, one per line ('#' starts a comment line); every failing
 // line is reported on stderr. False if the file is unreadable or any line failed.

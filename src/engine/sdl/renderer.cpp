@@ -385,26 +385,27 @@ TextStyle SceneRenderer::LabelStyle(const engine::Label& label, const engine::No
 }
 
 void SceneRenderer::TextQuad(const TextCache::Entry& e, engine::Align align, float left, float right,
-                             float out[4]) const {
+                             std::optional<float> top, float out[4]) const {
   const float w = e.width / pixelScale_, h = e.height / pixelScale_;
   out[0] = align == engine::Align::Left ? left : align == engine::Align::Right ? right - w : -w / 2;
-  out[1] = -h / 2;
+  out[1] = top ? *top : -h / 2;
   out[2] = w;
   out[3] = h;
 }
 
 void SceneRenderer::DrawLabel(const engine::Label& label, const engine::Node& n, const Affine& m) {
   if (label.text.empty() || label.color.a == 0) return;
-  DrawText(label.text, LabelStyle(label, n), m, -n.size.x / 2, n.size.x / 2);
+  DrawText(label.text, LabelStyle(label, n), m, -n.size.x / 2, n.size.x / 2, LabelTop(label, n));
 }
 
-void SceneRenderer::DrawText(std::string_view text, const TextStyle& style, const Affine& m, float left, float right) {
+void SceneRenderer::DrawText(std::string_view text, const TextStyle& style, const Affine& m, float left, float right,
+                             std::optional<float> top) {
   const TextCache::Entry& e = text_.Get(text, style);
   if (!e.texture) return;
   FlushSolid();
   ++stats_.labels;
   float quad[4];
-  TextQuad(e, style.align, left, right, quad);
+  TextQuad(e, style.align, left, right, top, quad);
   const float x0 = quad[0], y0 = quad[1], w = quad[2], h = quad[3];
   if (m.Upright()) {
     engine::Vec2 p = m.Apply(x0, y0);
@@ -557,7 +558,16 @@ void SceneRenderer::FillRect(float x, float y, float w, float h, engine::Color c
   // is the difference between a memset and a multiply per pixel over the whole screen.
   SetBlend(c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
-  const SDL_FRect r{x, y, w, h};
+  // SDL's software renderer truncates a scaled rectangle's corner and its size separately, so
+  // at a fractional scale two rectangles that meet in logical pixels can miss a device pixel
+  // between them: a seam across every rounded panel. Both edges go to the nearest device pixel
+  // instead, a tenth of a pixel inside so that truncation and the GPU's pixel-centre rule both
+  // land on them.
+  const float ps = pixelScale_;
+  const float dx0 = std::round(x * ps), dy0 = std::round(y * ps);
+  const float dx1 = std::round((x + w) * ps), dy1 = std::round((y + h) * ps);
+  if (dx1 <= dx0 || dy1 <= dy0) return;
+  const SDL_FRect r{(dx0 + 0.1f) / ps, (dy0 + 0.1f) / ps, (dx1 - dx0 + 0.1f) / ps, (dy1 - dy0 + 0.1f) / ps};
   SDL_RenderFillRectF(renderer_, &r);
   ++stats_.rects;
 }

@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "engine/node.h"
@@ -78,8 +79,14 @@ class SceneRenderer {
   Upright UprightRounded(const engine::Image& img, const engine::Node& n, const Affine& m, float fill) const;
   void Collect(engine::Node* n, const Affine& parent);
   TextStyle LabelStyle(const engine::Label& label, const engine::Node& n) const;
-  // Where a text's texture goes in its node's space: left, top, width, height.
-  void TextQuad(const TextCache::Entry& e, engine::Align align, float left, float right, float out[4]) const;
+  static std::optional<float> LabelTop(const engine::Label& label, const engine::Node& n) {
+    if (!label.alignTop) return std::nullopt;
+    return -n.size.y / 2;
+  }
+  // Where a text's texture goes in its node's space: left, top, width, height. Centred on the
+  // node's middle line, or hanging from `top` when one is given.
+  void TextQuad(const TextCache::Entry& e, engine::Align align, float left, float right, std::optional<float> top,
+                float out[4]) const;
   SDL_Rect Bounds(const Affine& m, float x0, float y0, float x1, float y1) const;
   std::vector<SDL_Rect> Merge(std::vector<SDL_Rect> rects) const;
   void DrawTree(engine::Node* root);
@@ -88,7 +95,8 @@ class SceneRenderer {
   void DrawImage(const engine::Image& img, const engine::Node& n, const Affine& m, bool pressed);
   void DrawWheel(const engine::Image& img, const engine::Node& n, const Affine& m);
   void DrawLabel(const engine::Label& label, const engine::Node& n, const Affine& m);
-  void DrawText(std::string_view text, const TextStyle& style, const Affine& m, float left, float right);
+  void DrawText(std::string_view text, const TextStyle& style, const Affine& m, float left, float right,
+                std::optional<float> top = std::nullopt);
 
   // Shapes as convex polygons in the node's local space.
   void ShapePolygon(const engine::Image& img, const engine::Node& n, const Affine& m, float inset,

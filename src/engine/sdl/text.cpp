@@ -177,17 +177,43 @@ void TextCache::EndFrame(int64_t keepFrames) {
   }
 }
 
+namespace {
+
+// Draws `glyphs` once more onto `canvas` at (x, y), keeping whichever coverage is stronger. Both
+// are ARGB8888 and carry the same colour where they overlap, so the result never darkens the
+// glyph edges the way blending onto the transparent canvas would.
+void Overprint(const SDL_Surface* glyphs, SDL_Surface* canvas, int x, int y) {
+  for (int r = 0; r < glyphs->h; ++r) {
+    const int ty = y + r;
+    if (ty < 0 || ty >= canvas->h) continue;
+    const auto* src =
+        reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(glyphs->pixels) + r * glyphs->pitch);
+    auto* dst = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(canvas->pixels) + ty * canvas->pitch);
+    for (int c = 0; c < glyphs->w; ++c) {
+      const int tx = x + c;
+      if (tx < 0 || tx >= canvas->w) continue;
+      if ((src[c] >> 24) > (dst[tx] >> 24)) dst[tx] = src[c];
+    }
+  }
+}
+
+}  // namespace
+
 SDL_Texture* TextCache::Rasterise(std::string_view text, const TextStyle& style, int& w, int& h) {
   ++rasterised_;
   w = h = 0;
-  TTF_Font* font = fonts_.Get(style.pixelSize, style.bold);
+  // Bold is the regular face printed again a pixel or two to the right. The font engine's own
+  // emboldening nearly doubles every stroke, and the strokes of a dense character (疯, 期) run
+  // together at title sizes.
+  const int thicken = style.bold ? std::max(1, style.pixelSize / 24) : 0;
+  TTF_Font* font = fonts_.Get(style.pixelSize, false);
   if (!font) return nullptr;
   std::vector<LaidLine> lines = LayoutText(font, ParseMarkup(text, style.color), style.wrapWidth);
   const int skip = TTF_FontLineSkip(font);
   int maxW = 0;
   for (const auto& l : lines) maxW = std::max(maxW, l.width);
   if (maxW == 0) return nullptr;
-  w = maxW;
+  w = maxW + thicken;
   h = skip * static_cast<int>(lines.size());
 
   SDL_Surface* canvas = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
@@ -196,8 +222,8 @@ SDL_Texture* TextCache::Rasterise(std::string_view text, const TextStyle& style,
   for (size_t li = 0; li < lines.size(); ++li) {
     const LaidLine& line = lines[li];
     int x = style.align == engine::Align::Left    ? 0
-            : style.align == engine::Align::Right ? w - line.width
-                                                  : (w - line.width) / 2;
+            : style.align == engine::Align::Right ? maxW - line.width
+                                                  : (maxW - line.width) / 2;
     for (const auto& piece : line.pieces) {
       if (piece.text.empty()) continue;
       SDL_Color c{piece.color.r, piece.color.g, piece.color.b, piece.color.a};
@@ -208,6 +234,8 @@ SDL_Texture* TextCache::Rasterise(std::string_view text, const TextStyle& style,
       SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
       SDL_Rect dst{x, static_cast<int>(li) * skip, s->w, s->h};
       SDL_BlitSurface(s, nullptr, canvas, &dst);
+      if (thicken > 0 && s->format->format == SDL_PIXELFORMAT_ARGB8888)
+        for (int k = 1; k <= thicken; ++k) Overprint(s, canvas, x + k, static_cast<int>(li) * skip);
       x += Width(font, piece.text);
       SDL_FreeSurface(s);
     }

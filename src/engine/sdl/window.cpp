@@ -304,8 +304,11 @@ std::unique_ptr<Display> OpenDisplay(SDL_Window* window, FontBook& fonts, std::s
 }  // namespace
 
 int RunWindow(engine::Engine& engine, const app::Options& options, const WindowExtras& extras,
-              const ConsoleSetup& setup) {
-  if (!options.consoleScript.empty() && !RunConsoleScript(engine, options.consoleScript, setup)) return 1;
+              const ConsoleSetup& setup, const ScriptDone& scriptDone) {
+  if (!options.consoleScript.empty()) {
+    if (!RunConsoleScript(engine, options.consoleScript, setup)) return 1;
+    if (scriptDone) scriptDone(engine);
+  }
   SDL_SetHint(SDL_HINT_APP_NAME, "Snack Stall");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
