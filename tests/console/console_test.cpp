@@ -270,6 +270,7 @@ TEST_F(ConsoleTest, BadLinesAnswerAnErrorAndChangeNothing) {
       {"set PlayerAttribute.warehouse [[1]]", "key, value"},
       {"set PlayerAttribute.warehouse [[1,2],[3,\"x\"]]", "integer"},
       {"set PlayerAttribute.meals {\"5\":1}", "array"},
+      {"set Meal[0].time 1e300", "range"},
       {"set Sell.SelectMeal \"Root\"", "reference"},
       {"text Meal[0].Nope", "unknown field"},
       {"frame -1", "frame"},

@@ -433,7 +433,8 @@ TEST_F(ServicesTest, RegistryRefusesValuesOfTheWrongTypeAndChangesNothing) {
       {"count", true},         {"count", Json::array()},
       {"count", 4294967296LL}, {"count", -2147483649LL},
       {"count", nullptr},      {"factor", "fast"},
-      {"factor", false},       {"label", 3},
+      {"factor", false},       {"factor", 1e300},
+      {"factor", -3.5e38},     {"label", 3},
       {"label", nullptr},
   };
   for (const auto& c : fields) {
@@ -454,6 +455,7 @@ TEST_F(ServicesTest, RegistryRefusesValuesOfTheWrongTypeAndChangesNothing) {
       {"Add", Json::array({1, 2})},     {"Add", Json::object()},
       {"Add", Json::array({2.5})},      {"Scaled", Json::array({1, "x"})},
       {"Greet", Json::array({"a", 1})}, {"Greet", Json::array({1, true})},
+      {"Scaled", Json::array({1, 1e39})},
   };
   for (const auto& c : ops) {
     std::string err;
