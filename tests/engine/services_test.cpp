@@ -429,12 +429,9 @@ TEST_F(ServicesTest, RegistryRefusesValuesOfTheWrongTypeAndChangesNothing) {
     Json value;
   };
   const FieldCase fields[] = {
-      {"count", "4"},          {"count", 1.5},
-      {"count", true},         {"count", Json::array()},
-      {"count", 4294967296LL}, {"count", -2147483649LL},
-      {"count", nullptr},      {"factor", "fast"},
-      {"factor", false},       {"factor", 1e300},
-      {"factor", -3.5e38},     {"label", 3},
+      {"count", "4"},          {"count", 1.5},           {"count", true},     {"count", Json::array()},
+      {"count", 4294967296LL}, {"count", -2147483649LL}, {"count", nullptr},  {"factor", "fast"},
+      {"factor", false},       {"factor", 1e300},        {"factor", -3.5e38}, {"label", 3},
       {"label", nullptr},
   };
   for (const auto& c : fields) {
@@ -451,10 +448,10 @@ TEST_F(ServicesTest, RegistryRefusesValuesOfTheWrongTypeAndChangesNothing) {
     Json args;
   };
   const OpCase ops[] = {
-      {"Add", Json::array({"1"})},      {"Add", Json::array()},
-      {"Add", Json::array({1, 2})},     {"Add", Json::object()},
-      {"Add", Json::array({2.5})},      {"Scaled", Json::array({1, "x"})},
-      {"Greet", Json::array({"a", 1})}, {"Greet", Json::array({1, true})},
+      {"Add", Json::array({"1"})},        {"Add", Json::array()},
+      {"Add", Json::array({1, 2})},       {"Add", Json::object()},
+      {"Add", Json::array({2.5})},        {"Scaled", Json::array({1, "x"})},
+      {"Greet", Json::array({"a", 1})},   {"Greet", Json::array({1, true})},
       {"Scaled", Json::array({1, 1e39})},
   };
   for (const auto& c : ops) {
