@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 
 #include "engine/ui.h"
@@ -239,6 +240,37 @@ TEST(PrefsTest, AWriteRefusedByTheDiskKeepsTheChangesForTheNextWrite) {
   engine::Prefs reader;
   ASSERT_TRUE(reader.Open(path, err)) << err;
   EXPECT_EQ(reader.Dump(), (Json{{"a", 2}, {"b", 3}}));
+}
+
+// The user's data directory: XDG first, then the home directory; with neither and the working
+// directory deleted under the game, a path still comes back (the store then refuses to open
+// with a message) instead of the start-up throwing.
+TEST(PrefsTest, DataDirectoryFollowsXdgThenHomeAndSurvivesAVanishedWorkingDirectory) {
+  auto saved = [](const char* name) {
+    const char* v = std::getenv(name);
+    return v ? std::optional<std::string>(v) : std::nullopt;
+  };
+  const std::optional<std::string> xdg = saved("XDG_DATA_HOME"), home = saved("HOME");
+  const std::filesystem::path cwd = std::filesystem::current_path();
+
+  setenv("XDG_DATA_HOME", "/xdg/data", 1);
+  setenv("HOME", "/home/cook", 1);
+  EXPECT_EQ(engine::DefaultDataDir(), "/xdg/data/snackstall");
+  setenv("XDG_DATA_HOME", "", 1);
+  EXPECT_EQ(engine::DefaultDataDir(), "/home/cook/.local/share/snackstall");
+  unsetenv("XDG_DATA_HOME");
+  unsetenv("HOME");
+  {
+    testing_support::TempDir gone;
+    std::filesystem::current_path(gone.path());
+    std::filesystem::remove(gone.path());
+    std::string dir;
+    EXPECT_NO_THROW(dir = engine::DefaultDataDir());
+    EXPECT_NE(dir.find(".snackstall"), std::string::npos) << dir;
+    std::filesystem::current_path(cwd);
+  }
+  if (xdg) setenv("XDG_DATA_HOME", xdg->c_str(), 1);
+  if (home) setenv("HOME", home->c_str(), 1);
 }
 
 // ---- resources --------------------------------------------------------------------------------
