@@ -378,6 +378,30 @@ TEST_F(ConsoleTest, GarbageNeverCrashesAndAlwaysAnswersOneJsonLine) {
   EXPECT_EQ(g.Ok("prefs"), prefs);
 }
 
+// A counter a script has set to the edge of its range stops there when the game steps it,
+// instead of wrapping round to the other end (undefined behaviour in C++).
+TEST_F(ConsoleTest, CountersSetToTheirEdgeStopThereWhenStepped) {
+  Game g;
+  struct Case {
+    const char* field;
+    const char* edge;
+    const char* step;
+  };
+  const Case cases[] = {
+      {"Collection.currentPage", "2147483647", "call Collection NextPage"},
+      {"Collection.currentPage", "-2147483648", "call Collection PreviousPage"},
+      {"Sell.currentPage", "2147483647", "call Sell NextPage"},
+      {"Sell.currentPage", "-2147483648", "call Sell PreviousPage"},
+      {"AudioSource.playCount", "2147483647", "call AudioSource Play"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.step);
+    g.Ok(std::string("set ") + c.field + " " + c.edge);
+    g.Ok(c.step);
+    EXPECT_EQ(g.Get(c.field), json::parse(c.edge));
+  }
+}
+
 TEST_F(ConsoleTest, TheRealBinaryAnswersStateAndQuits) {
   const char* binary = std::getenv("SNACK_BINARY");
   if (!binary || !*binary) GTEST_SKIP() << "SNACK_BINARY is not set (ctest sets it)";
