@@ -271,6 +271,10 @@ TEST_F(ConsoleTest, BadLinesAnswerAnErrorAndChangeNothing) {
       {"set PlayerAttribute.warehouse [[1,2],[3,\"x\"]]", "integer"},
       {"set PlayerAttribute.meals {\"5\":1}", "array"},
       {"set Meal[0].time 1e300", "range"},
+      // Nested a million deep: copying such a value recursed once per level and blew the stack.
+      {"call PlayerAttribute AddMaterial " + std::string(1000000, '[') + std::string(1000000, ']') + " 1", "nested"},
+      {"set PlayerAttribute.warehouse " + std::string(1000000, '[') + std::string(1000000, ']'), "nested"},
+      {"prefs-set Music " + std::string(100, '{'), "nested"},
       {"set Sell.SelectMeal \"Root\"", "reference"},
       {"text Meal[0].Nope", "unknown field"},
       {"frame -1", "frame"},
@@ -305,7 +309,7 @@ TEST_F(ConsoleTest, BadLinesAnswerAnErrorAndChangeNothing) {
   const int64_t frames = g.Ok("time")["frames"];
   for (const auto& [line, expected] : cases) {
     const std::string err = g.Err(line);
-    EXPECT_THAT(err, ::testing::HasSubstr(expected)) << "line: " << line;
+    EXPECT_THAT(err, ::testing::HasSubstr(expected)) << "line: " << line.substr(0, 120);
   }
   EXPECT_EQ(g.State(), state);
   EXPECT_EQ(g.Ok("prefs"), prefs);
