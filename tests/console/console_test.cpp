@@ -397,6 +397,7 @@ TEST_F(ConsoleTest, CountersSetToTheirEdgeStopThereWhenStepped) {
       {"Sell.currentPage", "2147483647", "call Sell NextPage"},
       {"Sell.currentPage", "-2147483648", "call Sell PreviousPage"},
       {"AudioSource.playCount", "2147483647", "call AudioSource Play"},
+      {"PlayerAttribute.turnTableMaxTime", "2147483647", "call Turntable ADtime"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.step);
