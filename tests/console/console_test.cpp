@@ -384,7 +384,7 @@ TEST_F(ConsoleTest, GarbageNeverCrashesAndAlwaysAnswersOneJsonLine) {
 
 // A counter a script has set to the edge of its range stops there when the game steps it,
 // instead of wrapping round to the other end (undefined behaviour in C++).
-TEST_F(ConsoleTest, CountersSetToTheirEdgeStopThereWhenStepped) {
+TEST_F(ConsoleTest, ValuesAtTheEdgeOfTheirRangeSaturateInsteadOfWrapping) {
   Game g;
   struct Case {
     const char* field;
@@ -405,6 +405,11 @@ TEST_F(ConsoleTest, CountersSetToTheirEdgeStopThereWhenStepped) {
     g.Ok(c.step);
     EXPECT_EQ(g.Get(c.field), json::parse(c.edge));
   }
+  // The same for a time past the int range shown as whole seconds: the largest count, not
+  // whatever an out-of-range conversion happens to give.
+  g.Ok("set Event.time 3e38");
+  g.Ok("call Event RefreshTips");
+  EXPECT_EQ(g.Text("Event.EventPanelTips"), "2147483647秒后自动关闭");
 }
 
 TEST_F(ConsoleTest, TheRealBinaryAnswersStateAndQuits) {
