@@ -7,6 +7,7 @@
 #include "data/tables.h"
 #include "engine/engine.h"
 #include "research/progress.h"
+#include "stall/buff_math.h"
 #include "state/player_attribute.h"
 
 namespace calendar {
@@ -113,7 +114,7 @@ void Event::DeleteBuff() {
 void Event::RefreshTips() {
   // The countdown reads whole seconds; the last frame may overshoot below zero, which still
   // reads 0 rather than a negative count on the closing panel.
-  const int32_t seconds = std::max(static_cast<int32_t>(time), 0);
+  const int32_t seconds = std::max(stall::Trunc(time), 0);
   SetText(EventPanelTips, std::to_string(seconds) + "秒后自动关闭");
 }
 

@@ -63,7 +63,8 @@ void SleepController::OnPause(bool paused) {
   }
   time2 = e.clock().NowUnixSeconds();
   if (time1 <= 0) return;
-  const int64_t delay = std::min(time2 - time1, kMaxCatchUpSeconds);
+  // Compared before subtracting: a clock set back across its whole range would overflow.
+  const int64_t delay = time2 <= time1 ? 0 : std::min(time2 - time1, kMaxCatchUpSeconds);
   if (Guaji) Guaji->SetActive(true);
   e.time().timeScale = kCatchUpScale;
   // A second return during a catch-up keeps the first moment: the summary covers the whole

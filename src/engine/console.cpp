@@ -61,7 +61,36 @@ std::vector<std::string> Console::SplitArgs(const std::string& text, std::string
 }
 
 namespace {
+// No game value is nested more than a few levels; a hostile line nested a million deep would
+// parse, but copying or printing the value recurses once per level and overflows the stack.
+constexpr int kMaxNesting = 64;
+
+bool NestedTooDeep(const std::string& text) {
+  int depth = 0;
+  bool inString = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\')
+        ++i;
+      else if (c == '"')
+        inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > kMaxNesting) return true;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return false;
+}
+
 bool ParseJson(const std::string& text, Json& out, std::string& err) {
+  if (NestedTooDeep(text)) {
+    err = "value nested deeper than " + std::to_string(kMaxNesting) + " levels";
+    return false;
+  }
   out = Json::parse(text, nullptr, false);
   if (out.is_discarded()) {
     err = "malformed value: " + text;
@@ -212,7 +241,7 @@ bool Console::Run(const std::string& cmd, const std::string& rest, Json& value, 
     for (size_t i = 2; i < args.size(); ++i) {
       Json a;
       if (!ParseJson(args[i], a, err)) return false;
-      jargs.push_back(a);
+      jargs.push_back(std::move(a));
     }
     return op->invoke(t.object, jargs, value, err);
   }

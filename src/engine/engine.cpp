@@ -11,7 +11,11 @@ std::string DefaultDataDir() {
   if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return (fs::path(xdg) / "snackstall").string();
   if (const char* home = std::getenv("HOME"); home && *home)
     return (fs::path(home) / ".local" / "share" / "snackstall").string();
-  return (fs::current_path() / ".snackstall").string();
+  // The working directory may be gone (deleted under a running shell); a relative path then
+  // fails when the directory is created, with a message, instead of throwing here.
+  std::error_code ec;
+  const fs::path cwd = fs::current_path(ec);
+  return ((ec ? fs::path(".") : cwd) / ".snackstall").string();
 }
 
 Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config_.seed) {

@@ -70,6 +70,9 @@ struct JsonTraits<T, std::enable_if_t<std::is_floating_point_v<T>>> {
     if (!j.is_number()) return err = "expected a number", false;
     double d = j.get<double>();
     if (!std::isfinite(d)) return err = "expected a finite number", false;
+    // Narrowed past its range a float turns infinite, and an infinite time or price is written
+    // into the saved game as null, which then refuses to load.
+    if (std::fabs(d) > static_cast<double>(std::numeric_limits<T>::max())) return err = "number out of range", false;
     out = static_cast<T>(d);
     return true;
   }

@@ -1,8 +1,11 @@
 #include "engine/resources.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include "engine/reflect.h"
 
 namespace engine {
 
@@ -55,34 +58,45 @@ const nlohmann::json* Settings::Find(const std::string& key) {
 }
 
 void Settings::Fail(const std::string& key, const std::string& what) {
-  errors_.push_back(path_ + ": " + key + " " + what);
+  // Several objects may read the same key (every stall slot reads the level thresholds); the
+  // player needs to hear about a bad key once.
+  ++failedReads_;
+  std::string line = path_ + ": " + key + " " + what;
+  if (std::find(errors_.begin(), errors_.end(), line) == errors_.end()) errors_.push_back(std::move(line));
 }
 
 int32_t Settings::Int(const std::string& key) {
   const auto* j = Find(key);
   if (!j) return 0;
-  if (!j->is_number_integer()) return Fail(key, "should be an integer"), 0;
-  return j->get<int32_t>();
+  int32_t v = 0;
+  std::string why;
+  // Read through the checked conversion: 4294967306 must not wrap round to a harmless 10.
+  if (!JsonTraits<int32_t>::From(*j, v, why))
+    return Fail(key, j->is_number_integer() ? "is out of range" : "should be an integer"), 0;
+  return v;
 }
 
 float Settings::Float(const std::string& key) {
   const auto* j = Find(key);
   if (!j) return 0;
-  if (!j->is_number()) return Fail(key, "should be a number"), 0.0f;
-  return j->get<float>();
+  float v = 0;
+  std::string why;
+  if (!JsonTraits<float>::From(*j, v, why))
+    return Fail(key, j->is_number() ? "is out of range" : "should be a number"), 0.0f;
+  return v;
 }
 
 int32_t Settings::IntAtLeast(const std::string& key, int32_t least) {
-  const size_t errorsBefore = errors_.size();
+  const size_t failedBefore = failedReads_;
   const int32_t v = Int(key);
-  if (errors_.size() == errorsBefore && v < least) Fail(key, "should be at least " + std::to_string(least));
+  if (failedReads_ == failedBefore && v < least) Fail(key, "should be at least " + std::to_string(least));
   return v;
 }
 
 float Settings::FloatAbove(const std::string& key, float bound) {
-  const size_t errorsBefore = errors_.size();
+  const size_t failedBefore = failedReads_;
   const float v = Float(key);
-  if (errors_.size() == errorsBefore && !(v > bound)) {
+  if (failedReads_ == failedBefore && !(v > bound)) {
     std::ostringstream what;
     what << "should be above " << bound;
     Fail(key, what.str());
@@ -107,29 +121,31 @@ std::string Settings::String(const std::string& key) {
 std::vector<int32_t> Settings::IntArray(const std::string& key, size_t expectedLength) {
   const auto* j = Find(key);
   if (!j) return std::vector<int32_t>(expectedLength, 0);
-  bool good = j->is_array() && (expectedLength == 0 || j->size() == expectedLength);
-  if (good)
-    for (const auto& e : *j) good = good && e.is_number_integer();
+  std::vector<int32_t> values;
+  std::string why;
+  const bool good = (expectedLength == 0 || (j->is_array() && j->size() == expectedLength)) &&
+                    JsonTraits<std::vector<int32_t>>::From(*j, values, why);
   if (!good) {
     Fail(key, expectedLength ? "should be an array of " + std::to_string(expectedLength) + " integers"
                              : "should be an array of integers");
     return std::vector<int32_t>(expectedLength, 0);
   }
-  return j->get<std::vector<int32_t>>();
+  return values;
 }
 
 std::vector<float> Settings::FloatArray(const std::string& key, size_t expectedLength) {
   const auto* j = Find(key);
   if (!j) return std::vector<float>(expectedLength, 0);
-  bool good = j->is_array() && (expectedLength == 0 || j->size() == expectedLength);
-  if (good)
-    for (const auto& e : *j) good = good && e.is_number();
+  std::vector<float> values;
+  std::string why;
+  const bool good = (expectedLength == 0 || (j->is_array() && j->size() == expectedLength)) &&
+                    JsonTraits<std::vector<float>>::From(*j, values, why);
   if (!good) {
     Fail(key, expectedLength ? "should be an array of " + std::to_string(expectedLength) + " numbers"
                              : "should be an array of numbers");
     return std::vector<float>(expectedLength, 0);
   }
-  return j->get<std::vector<float>>();
+  return values;
 }
 
 }  // namespace engine

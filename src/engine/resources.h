@@ -41,7 +41,8 @@ class Settings {
   void Fail(const std::string& key, const std::string& what);
   nlohmann::json doc_ = nlohmann::json::object();
   std::string path_ = "settings.json";
-  std::vector<std::string> errors_;
+  std::vector<std::string> errors_;  // each bad key once, however often it is read
+  size_t failedReads_ = 0;
 };
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #include "engine/ui.h"
 
 #include "engine/engine.h"
+#include "engine/numbers.h"
 
 namespace engine {
 
@@ -39,7 +40,7 @@ void SetText(Node* node, const std::string& text) {
 }
 
 void AudioSource::Play() {
-  ++playCount;
+  playCount = SatAdd(playCount, 1);
   engine().audio().Play(*this);
 }
 

@@ -139,6 +139,14 @@ bool ParseCodeMessage(std::istringstream& in, int32_t& code, std::string& messag
   return true;
 }
 
+// A word left over is a typo the script should hear about, not something to ignore: "ads fill
+// banenr" must not fill the rewarded video instead.
+bool NothingMore(std::istringstream& in, const std::string& command, std::string& err) {
+  std::string extra;
+  if (in >> extra) return err = command + ": unexpected " + extra, false;
+  return true;
+}
+
 bool AdsCommand(engine::Engine& engine, const std::string& rest, engine::Json& value, std::string& err) {
   auto service = SceneService(engine);
   if (!service) return err = "ads: no advertising service in this scene", false;
@@ -158,6 +166,7 @@ bool AdsCommand(engine::Engine& engine, const std::string& rest, engine::Json& v
       in.clear();
       in.seekg(afterSub);
     }
+    if (answer.fill && !NothingMore(in, "ads fill", err)) return false;
     if (!answer.fill && !ParseCodeMessage(in, answer.code, answer.message, err)) return err = "ads fail: " + err, false;
     const bool taken = service->Answer(answer);
     service->WaitIdle();
@@ -182,6 +191,7 @@ bool AdsCommand(engine::Engine& engine, const std::string& rest, engine::Json& v
     std::string message;
     if (finish == StandInAdService::Finish::Error && !ParseCodeMessage(in, code, message, err))
       return err = "ads finish error: " + err, false;
+    if (finish != StandInAdService::Finish::Error && !NothingMore(in, "ads finish " + how, err)) return false;
     if (!service->FinishShow(finish, code, message, err)) return err = "ads finish: " + err, false;
     service->WaitIdle();
     value = nullptr;
@@ -190,6 +200,7 @@ bool AdsCommand(engine::Engine& engine, const std::string& rest, engine::Json& v
   if (sub == "mode") {
     std::string which;
     in >> which;
+    if (!NothingMore(in, "ads mode", err)) return false;
     if (which == "window")
       service->SetMode(StandInAdService::Mode::Window);
     else if (which == "scripted")
@@ -200,6 +211,7 @@ bool AdsCommand(engine::Engine& engine, const std::string& rest, engine::Json& v
     return true;
   }
   if (sub == "status" || sub.empty()) {
+    if (!NothingMore(in, "ads status", err)) return false;
     service->WaitIdle();
     value = service->Status();
     value["rewardVideoAdLoadSuccess"] = ZentavoSdkManager::RewardVideoAdLoadSuccess();

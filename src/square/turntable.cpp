@@ -2,6 +2,7 @@
 
 #include "data/tables.h"
 #include "engine/engine.h"
+#include "engine/numbers.h"
 #include "state/player_attribute.h"
 #include "ui/tips.h"
 
@@ -145,7 +146,7 @@ void Turntable::Exit() {
 }
 
 void Turntable::ADtime() {
-  pa()->turnTableMaxTime += 1;
+  pa()->turnTableMaxTime = engine::SatAdd(pa()->turnTableMaxTime, 1);
 }
 
 void Turntable::RefreshTime() {

@@ -6,6 +6,7 @@
 #include "data/lists.h"
 #include "data/tables.h"
 #include "engine/engine.h"
+#include "engine/numbers.h"
 #include "square/crazy_thursday.h"
 #include "stall/meal.h"
 #include "state/player_attribute.h"
@@ -77,14 +78,14 @@ void Sell::RefreshArrows() {
 }
 
 void Sell::NextPage() {
-  ++currentPage;
+  currentPage = engine::SatAdd(currentPage, 1);
   if (SelectMealContent) engine().scene().DestroyChildren(SelectMealContent);
   BuildPage(currentPage);
   RefreshArrows();
 }
 
 void Sell::PreviousPage() {
-  --currentPage;
+  currentPage = engine::SatAdd(currentPage, -1);
   if (SelectMealContent) engine().scene().DestroyChildren(SelectMealContent);
   BuildPage(currentPage);
   RefreshArrows();

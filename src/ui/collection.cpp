@@ -5,6 +5,7 @@
 #include "data/lists.h"
 #include "data/tables.h"
 #include "engine/engine.h"
+#include "engine/numbers.h"
 #include "state/player_attribute.h"
 #include "ui/labels.h"
 
@@ -59,7 +60,7 @@ void Collection::Refresh() {
 
 void Collection::NextPage() {
   if (!Content) return;
-  ++currentPage;
+  currentPage = engine::SatAdd(currentPage, 1);
   engine().scene().DestroyChildren(Content);
   FillPage();
   SetArrows();
@@ -67,7 +68,7 @@ void Collection::NextPage() {
 
 void Collection::PreviousPage() {
   if (!Content) return;
-  --currentPage;
+  currentPage = engine::SatAdd(currentPage, -1);
   engine().scene().DestroyChildren(Content);
   FillPage();
   SetArrows();

@@ -103,6 +103,11 @@ TEST_F(AdServiceTest, ConsoleRefusesWhatItCannotDo) {
   EXPECT_NE(g().Err("ads fail soon").find("CODE must be an integer"), std::string::npos);
   EXPECT_NE(g().Err("ads finish sometime").find("expected complete"), std::string::npos);
   EXPECT_NE(g().Err("ads dance").find("expected fill"), std::string::npos);
+  // A stray word refuses the whole line: nothing is queued, ended or switched.
+  for (const char* line :
+       {"ads fill banenr", "ads fill reward now", "ads finish close now", "ads mode window now", "ads status all"})
+    EXPECT_NE(g().Err(line).find("unexpected"), std::string::npos) << line;
+  EXPECT_EQ(Status()["queuedAnswers"], 0);
   EXPECT_EQ(Status()["mode"], "scripted");
 }
 

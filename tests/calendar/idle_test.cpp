@@ -67,14 +67,26 @@ TEST(Idle, LongAbsenceIsCappedAtTwentyMinutesOfGameTime) {
 }
 
 TEST(Idle, ClockSetBackEndsTheCatchUpAtOnce) {
-  Game g;
-  AwayFor(g, -500);
-  EXPECT_EQ(Scale(g), 100.0f);
-  g.Frame(1.0f / 60);
-  EXPECT_EQ(Scale(g), 1.0f);
-  EXPECT_FALSE(g.Shown("SleepController.Guaji"));
-  g.Advance(0.5f);
-  EXPECT_FALSE(g.Shown("SleepController.AwaySummary"));  // no absence to sum up
+  // From a moment to an earlier one; the last is from the end of the clock's range to its
+  // start, whose difference does not fit in 64 bits (wrapped round it read as one second away).
+  const std::pair<std::string, std::string> clocks[] = {
+      {std::to_string(kLeft), std::to_string(kLeft - 500)},
+      {"9223372036854775807", "-9223372036854775808"},
+  };
+  for (const auto& [left, back] : clocks) {
+    SCOPED_TRACE(left + " -> " + back);
+    Game g;
+    g.Ok("clock " + left);
+    g.Ok("pause");
+    g.Ok("clock " + back);
+    g.Ok("resume");
+    EXPECT_EQ(Scale(g), 100.0f);
+    g.Frame(1.0f / 60);
+    EXPECT_EQ(Scale(g), 1.0f);
+    EXPECT_FALSE(g.Shown("SleepController.Guaji"));
+    g.Advance(0.5f);
+    EXPECT_FALSE(g.Shown("SleepController.AwaySummary"));  // no absence to sum up
+  }
 }
 
 TEST(Idle, LeavingAgainDuringACatchUpEndsItAtTheFirstScheduledEnd) {

@@ -276,6 +276,11 @@ TEST_F(ConsoleTest, BadLinesAnswerAnErrorAndChangeNothing) {
       {"set PlayerAttribute.warehouse [[1]]", "key, value"},
       {"set PlayerAttribute.warehouse [[1,2],[3,\"x\"]]", "integer"},
       {"set PlayerAttribute.meals {\"5\":1}", "array"},
+      {"set Meal[0].time 1e300", "range"},
+      // Nested a million deep: copying such a value recursed once per level and blew the stack.
+      {"call PlayerAttribute AddMaterial " + std::string(1000000, '[') + std::string(1000000, ']') + " 1", "nested"},
+      {"set PlayerAttribute.warehouse " + std::string(1000000, '[') + std::string(1000000, ']'), "nested"},
+      {"prefs-set Music " + std::string(100, '{'), "nested"},
       {"set Sell.SelectMeal \"Root\"", "reference"},
       {"text Meal[0].Nope", "unknown field"},
       {"frame -1", "frame"},
@@ -310,7 +315,7 @@ TEST_F(ConsoleTest, BadLinesAnswerAnErrorAndChangeNothing) {
   const int64_t frames = g.Ok("time")["frames"];
   for (const auto& [line, expected] : cases) {
     const std::string err = g.Err(line);
-    EXPECT_THAT(err, ::testing::HasSubstr(expected)) << "line: " << line;
+    EXPECT_THAT(err, ::testing::HasSubstr(expected)) << "line: " << line.substr(0, 120);
   }
   EXPECT_EQ(g.State(), state);
   EXPECT_EQ(g.Ok("prefs"), prefs);
@@ -381,6 +386,36 @@ TEST_F(ConsoleTest, GarbageNeverCrashesAndAlwaysAnswersOneJsonLine) {
   }
   EXPECT_EQ(g.State(), state);
   EXPECT_EQ(g.Ok("prefs"), prefs);
+}
+
+// A counter a script has set to the edge of its range stops there when the game steps it,
+// instead of wrapping round to the other end (undefined behaviour in C++).
+TEST_F(ConsoleTest, ValuesAtTheEdgeOfTheirRangeSaturateInsteadOfWrapping) {
+  Game g;
+  struct Case {
+    const char* field;
+    const char* edge;
+    const char* step;
+  };
+  const Case cases[] = {
+      {"Collection.currentPage", "2147483647", "call Collection NextPage"},
+      {"Collection.currentPage", "-2147483648", "call Collection PreviousPage"},
+      {"Sell.currentPage", "2147483647", "call Sell NextPage"},
+      {"Sell.currentPage", "-2147483648", "call Sell PreviousPage"},
+      {"AudioSource.playCount", "2147483647", "call AudioSource Play"},
+      {"PlayerAttribute.turnTableMaxTime", "2147483647", "call Turntable ADtime"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.step);
+    g.Ok(std::string("set ") + c.field + " " + c.edge);
+    g.Ok(c.step);
+    EXPECT_EQ(g.Get(c.field), json::parse(c.edge));
+  }
+  // The same for a time past the int range shown as whole seconds: the largest count, not
+  // whatever an out-of-range conversion happens to give.
+  g.Ok("set Event.time 3e38");
+  g.Ok("call Event RefreshTips");
+  EXPECT_EQ(g.Text("Event.EventPanelTips"), "2147483647秒后自动关闭");
 }
 
 TEST_F(ConsoleTest, TheRealBinaryAnswersStateAndQuits) {

@@ -52,6 +52,10 @@ TEST(Tuning, NumbersThatBreakTheGameAreRefusedByKey) {
       {"Sell", "countEachPage", 0, true},
       {"Sell", "countEachPage", 1, false},
       {"Market", "showMaterialCount", "ten", true},  // a wrong type is still named as such
+      // Past the 32-bit and float ranges: wrapped round or turned infinite they would pass.
+      {"Market", "showMaterialCount", 4294967306LL, true},
+      {"Market", "refreshTime", 1e39, true},
+      {"Meal", "levelCount", nlohmann::json::array({10, 4294967316LL, 30}), true},
   };
   for (const Case& c : cases) {
     const std::string name = std::string(c.section) + "." + c.key;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 
 #include "engine/ui.h"
@@ -241,6 +242,37 @@ TEST(PrefsTest, AWriteRefusedByTheDiskKeepsTheChangesForTheNextWrite) {
   EXPECT_EQ(reader.Dump(), (Json{{"a", 2}, {"b", 3}}));
 }
 
+// The user's data directory: XDG first, then the home directory; with neither and the working
+// directory deleted under the game, a path still comes back (the store then refuses to open
+// with a message) instead of the start-up throwing.
+TEST(PrefsTest, DataDirectoryFollowsXdgThenHomeAndSurvivesAVanishedWorkingDirectory) {
+  auto saved = [](const char* name) {
+    const char* v = std::getenv(name);
+    return v ? std::optional<std::string>(v) : std::nullopt;
+  };
+  const std::optional<std::string> xdg = saved("XDG_DATA_HOME"), home = saved("HOME");
+  const std::filesystem::path cwd = std::filesystem::current_path();
+
+  setenv("XDG_DATA_HOME", "/xdg/data", 1);
+  setenv("HOME", "/home/cook", 1);
+  EXPECT_EQ(engine::DefaultDataDir(), "/xdg/data/snackstall");
+  setenv("XDG_DATA_HOME", "", 1);
+  EXPECT_EQ(engine::DefaultDataDir(), "/home/cook/.local/share/snackstall");
+  unsetenv("XDG_DATA_HOME");
+  unsetenv("HOME");
+  {
+    testing_support::TempDir gone;
+    std::filesystem::current_path(gone.path());
+    std::filesystem::remove(gone.path());
+    std::string dir;
+    EXPECT_NO_THROW(dir = engine::DefaultDataDir());
+    EXPECT_NE(dir.find(".snackstall"), std::string::npos) << dir;
+    std::filesystem::current_path(cwd);
+  }
+  if (xdg) setenv("XDG_DATA_HOME", xdg->c_str(), 1);
+  if (home) setenv("HOME", home->c_str(), 1);
+}
+
 // ---- resources --------------------------------------------------------------------------------
 
 TEST(ResourcesTest, TextByNameFromTheAssetsDirectory) {
@@ -429,11 +461,9 @@ TEST_F(ServicesTest, RegistryRefusesValuesOfTheWrongTypeAndChangesNothing) {
     Json value;
   };
   const FieldCase fields[] = {
-      {"count", "4"},          {"count", 1.5},
-      {"count", true},         {"count", Json::array()},
-      {"count", 4294967296LL}, {"count", -2147483649LL},
-      {"count", nullptr},      {"factor", "fast"},
-      {"factor", false},       {"label", 3},
+      {"count", "4"},          {"count", 1.5},           {"count", true},     {"count", Json::array()},
+      {"count", 4294967296LL}, {"count", -2147483649LL}, {"count", nullptr},  {"factor", "fast"},
+      {"factor", false},       {"factor", 1e300},        {"factor", -3.5e38}, {"label", 3},
       {"label", nullptr},
   };
   for (const auto& c : fields) {
@@ -450,10 +480,11 @@ TEST_F(ServicesTest, RegistryRefusesValuesOfTheWrongTypeAndChangesNothing) {
     Json args;
   };
   const OpCase ops[] = {
-      {"Add", Json::array({"1"})},      {"Add", Json::array()},
-      {"Add", Json::array({1, 2})},     {"Add", Json::object()},
-      {"Add", Json::array({2.5})},      {"Scaled", Json::array({1, "x"})},
-      {"Greet", Json::array({"a", 1})}, {"Greet", Json::array({1, true})},
+      {"Add", Json::array({"1"})},        {"Add", Json::array()},
+      {"Add", Json::array({1, 2})},       {"Add", Json::object()},
+      {"Add", Json::array({2.5})},        {"Scaled", Json::array({1, "x"})},
+      {"Greet", Json::array({"a", 1})},   {"Greet", Json::array({1, true})},
+      {"Scaled", Json::array({1, 1e39})},
   };
   for (const auto& c : ops) {
     std::string err;

@@ -138,8 +138,9 @@ bool PreferSoftware() {
     return std::string(driver) == "software";
 #ifdef __linux__
   std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec))
-    if (entry.path().filename().string().rfind("renderD", 0) == 0 && access(entry.path().c_str(), R_OK | W_OK) == 0)
+  // Stepped with the error code: a range-for would throw if reading the directory failed midway.
+  for (std::filesystem::directory_iterator it("/dev/dri", ec), end; !ec && it != end; it.increment(ec))
+    if (it->path().filename().string().rfind("renderD", 0) == 0 && access(it->path().c_str(), R_OK | W_OK) == 0)
       return false;
   return true;
 #else

@@ -1,5 +1,6 @@
 #include "platform/ads/ad_plugin.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/engine.h"
@@ -37,7 +38,8 @@ void AdVideoOverlay::ShowCountdown() {
   if (!Countdown) return;
   auto* label = Countdown->Get<engine::Label>();
   if (!label) return;
-  const int seconds = static_cast<int>(std::ceil(std::max(remaining, 0.0f)));
+  // Clamped before the conversion: a float past the int range has no int value at all.
+  const int seconds = static_cast<int>(std::ceil(std::clamp(remaining, 0.0f, 1e9f)));
   label->text = "广告播放中… " + std::to_string(seconds) + "秒";
 }
 
