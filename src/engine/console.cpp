@@ -137,16 +137,16 @@ std::string Console::Handle(const std::string& rawLine) {
   return answer.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
-bool Console::ResolveTarget(const std::string& spec, Target& out, std::string& err) const {
-  std::string typeName = spec;
+bool Console::ResolveTarget(const std::string& written, Target& out, std::string& err) const {
+  std::string typeName = written;
   long index = 0;
   bool indexed = false;
-  if (size_t lb = spec.find('['); lb != std::string::npos) {
-    if (spec.back() != ']') return err = "malformed target: " + spec, false;
-    typeName = spec.substr(0, lb);
-    std::string digits = spec.substr(lb + 1, spec.size() - lb - 2);
+  if (size_t lb = written.find('['); lb != std::string::npos) {
+    if (written.back() != ']') return err = "malformed target: " + written, false;
+    typeName = written.substr(0, lb);
+    std::string digits = written.substr(lb + 1, written.size() - lb - 2);
     if (digits.empty() || digits.size() > 6 || digits.find_first_not_of("0123456789") != std::string::npos)
-      return err = "malformed index in " + spec, false;
+      return err = "malformed index in " + written, false;
     index = std::stol(digits);
     indexed = true;
   }
@@ -180,12 +180,13 @@ bool Console::ResolveTarget(const std::string& spec, Target& out, std::string& e
   return true;
 }
 
-bool Console::ResolveField(const std::string& spec, Target& target, const FieldInfo*& field, std::string& err) const {
-  size_t from = spec.find(']');
-  size_t dot = spec.find('.', from == std::string::npos ? 0 : from);
-  if (dot == std::string::npos) return err = "expected TARGET.FIELD, got " + spec, false;
-  if (!ResolveTarget(spec.substr(0, dot), target, err)) return false;
-  std::string name = spec.substr(dot + 1);
+bool Console::ResolveField(const std::string& written, Target& target, const FieldInfo*& field,
+                           std::string& err) const {
+  size_t from = written.find(']');
+  size_t dot = written.find('.', from == std::string::npos ? 0 : from);
+  if (dot == std::string::npos) return err = "expected TARGET.FIELD, got " + written, false;
+  if (!ResolveTarget(written.substr(0, dot), target, err)) return false;
+  std::string name = written.substr(dot + 1);
   field = target.type->Field(name);
   if (!field) return err = "unknown field " + name + " of " + target.type->name, false;
   return true;
@@ -246,16 +247,16 @@ bool Console::Run(const std::string& cmd, const std::string& rest, Json& value, 
     return op->invoke(t.object, jargs, value, err);
   }
   if (cmd == "get" || cmd == "set" || cmd == "text" || cmd == "shown") {
-    std::string spec = rest, json;
+    std::string written = rest, json;
     if (cmd == "set") {
       size_t sp = rest.find_first_of(" \t");
       if (sp == std::string::npos) return err = "set: expected TARGET.FIELD JSON", false;
-      spec = rest.substr(0, sp);
+      written = rest.substr(0, sp);
       json = Trim(rest.substr(sp));
     }
     Target t;
     const FieldInfo* f = nullptr;
-    if (!ResolveField(spec, t, f, err)) return false;
+    if (!ResolveField(written, t, f, err)) return false;
     if (cmd == "get") {
       value = f->get(t.object);
       return true;

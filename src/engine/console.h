@@ -34,8 +34,8 @@ class Console {
     const TypeInfo* type = nullptr;
   };
   bool Run(const std::string& cmd, const std::string& rest, Json& value, std::string& err);
-  bool ResolveTarget(const std::string& spec, Target& out, std::string& err) const;
-  bool ResolveField(const std::string& spec, Target& target, const FieldInfo*& field, std::string& err) const;
+  bool ResolveTarget(const std::string& written, Target& out, std::string& err) const;
+  bool ResolveField(const std::string& written, Target& target, const FieldInfo*& field, std::string& err) const;
 
   Engine& engine_;
   struct Singleton {
