@@ -189,7 +189,9 @@ TEST(Idle, ACatchUpWhileTheMenuIsUpShowsNoSummary) {
     ASSERT_EQ(Scale(g), 1.0f);
     g.Advance(0.4f);
     EXPECT_FALSE(g.Shown("SleepController.AwaySummary")) << "continued midway: " << continueMidway;
-    if (continueMidway) EXPECT_GE(g.State()["money"].get<int>(), 50000) << "the saved game was restored";
+    if (continueMidway) {
+      EXPECT_GE(g.State()["money"].get<int>(), 50000) << "the saved game was restored";
+    }
   }
 }
 
