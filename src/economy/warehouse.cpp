@@ -3,6 +3,7 @@
 #include "data/tables.h"
 #include "engine/engine.h"
 #include "state/player_attribute.h"
+#include "ui/labels.h"
 
 void Warehouse::OnCreate() {
   _playerAttribute = PlayerAttribute::getInstance();
@@ -14,6 +15,7 @@ void Warehouse::Refresh() {
   if (!Content || !MaterialTemplate || !_playerAttribute) return;
   auto& scene = engine().scene();
   scene.DestroyChildren(Content);
+  ui::Show(EmptyHint, _playerAttribute->warehouse.empty());
   for (auto [id, count] : _playerAttribute->warehouse) {
     engine::Node* line = scene.Copy(MaterialTemplate, Content);
     const auto* rec = _loadMaterialData->Find(id);
@@ -25,5 +27,6 @@ void Warehouse::Refresh() {
 void Warehouse::Reflect(engine::TypeBuilder<Warehouse>& t) {
   t.field("MaterialTemplate", &Warehouse::MaterialTemplate)
       .field("Content", &Warehouse::Content)
+      .field("EmptyHint", &Warehouse::EmptyHint)
       .op("Refresh", &Warehouse::Refresh);
 }

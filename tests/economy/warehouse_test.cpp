@@ -59,6 +59,21 @@ TEST(WarehouseRows, SellingTheLastUnitRemovesTheRowOnTheNextFrame) {
   EXPECT_EQ(g.Get("MaterialInWarehouse[0].id"), ten->id);
 }
 
+// The stock strip on the stall board says it is empty exactly while nothing is stored: at a new
+// game, not once a purchase lands, and again once the last unit is sold back.
+TEST(StockList, TheEmptyHintFollowsTheStock) {
+  Game g;
+  g.Frame();
+  EXPECT_TRUE(g.Shown("Warehouse.EmptyHint"));
+  EXPECT_EQ(g.Text("Warehouse.EmptyHint"), "空空如也，去市场进些食材吧");
+  Buy(g, 0, 1);
+  EXPECT_FALSE(g.Shown("Warehouse.EmptyHint"));
+  g.Ok("call WarehouseMajor Refresh");
+  g.Frame();
+  g.Ok("call MaterialInWarehouse[0] SellOne");
+  EXPECT_TRUE(g.Shown("Warehouse.EmptyHint"));
+}
+
 TEST(WarehouseRows, SellingMoreThanIsStoredDoesNothing) {
   Game g;
   g.Frame();
