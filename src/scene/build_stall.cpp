@@ -77,8 +77,8 @@ Warehouse* BuildStockStrip(MainScene& m, Node* board) {
   auto* stock = list->Add<Warehouse>();
   stock->MaterialTemplate = line;
   stock->Content = content;
-  stock->EmptyHint = style::Text(list, "EmptyHint", "空空如也，去市场进些食材吧", {0, 0, 0}, {450, kStockH - 8}, 22,
-                                 style::kMuted);
+  stock->EmptyHint =
+      style::Text(list, "EmptyHint", "空空如也，去市场进些食材吧", {0, 0, 0}, {450, kStockH - 8}, 22, style::kMuted);
   return stock;
 }
 
