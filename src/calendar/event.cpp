@@ -6,8 +6,8 @@
 #include "calendar/stall_buffs.h"
 #include "data/tables.h"
 #include "engine/engine.h"
+#include "engine/numbers.h"
 #include "research/progress.h"
-#include "stall/buff_math.h"
 #include "state/player_attribute.h"
 
 namespace calendar {
@@ -114,7 +114,7 @@ void Event::DeleteBuff() {
 void Event::RefreshTips() {
   // The countdown reads whole seconds; the last frame may overshoot below zero, which still
   // reads 0 rather than a negative count on the closing panel.
-  const int32_t seconds = std::max(stall::Trunc(time), 0);
+  const int32_t seconds = std::max(engine::SatTrunc(time), 0);
   SetText(EventPanelTips, std::to_string(seconds) + "秒后自动关闭");
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <cmath>
 #include <cstdint>
 #include <limits>
 
@@ -18,6 +19,15 @@ inline int32_t SatMul(int32_t a, int32_t b) {
   if (r > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
   if (r < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
   return static_cast<int32_t>(r);
+}
+
+// A float cut toward zero to a whole number, as a cast would; beyond the 32-bit range it stops at
+// the edge instead of being undefined, and a NaN reads as 0.
+inline int32_t SatTrunc(float f) {
+  if (std::isnan(f)) return 0;
+  if (f >= 2147483648.0f) return std::numeric_limits<int32_t>::max();
+  if (f < -2147483648.0f) return std::numeric_limits<int32_t>::min();
+  return static_cast<int32_t>(f);
 }
 
 }  // namespace engine

@@ -1,20 +1,16 @@
 #pragma once
 // Small pieces of the buff arithmetic, kept apart so they can be checked on their own.
-#include <cmath>
 #include <cstdint>
-#include <limits>
 #include <string>
+
+#include "engine/numbers.h"
 
 namespace stall {
 
-// Buff results come back to whole money by cutting toward zero, as a cast would. A result
-// beyond the 32-bit range (a huge price scaled up) stops at the edge instead of being
-// undefined, and a NaN reads as 0.
+// Buff results come back to whole money by cutting toward zero, saturated at the 32-bit edges
+// (a huge price scaled up) and with a NaN read as 0.
 inline int32_t Trunc(float f) {
-  if (std::isnan(f)) return 0;
-  if (f >= 2147483648.0f) return std::numeric_limits<int32_t>::max();
-  if (f < -2147483648.0f) return std::numeric_limits<int32_t>::min();
-  return static_cast<int32_t>(f);
+  return engine::SatTrunc(f);
 }
 
 // Whether a meal's category list ("1|3|5") names category `category` as one of its elements.

@@ -76,6 +76,10 @@ class Meal : public engine::Component {
   void ClearSelfBuff();
   void AnalysisSelfbuff();
   void AnalysisBuff(int32_t buffTarget, int32_t buffId);
+  // AnalysisBuff for each pair of two "|" lists of a table row (a meal's own effects, a
+  // festival set). The targets set the number of pairs: spare buff ids are unused; too few is
+  // a table fault, logged under `row`, and only the complete pairs apply.
+  void AnalysisBuffPairs(const std::string& buffTargets, const std::string& buffIds, const std::string& row);
   void GetValueChangeOfAllBuff();
   void RefreshAtrributeOfBuff(int32_t type, float value);
 

@@ -75,12 +75,15 @@ void Meal::AnalysisSelfbuff() {
     return;
   }
   if (rec->buffTarget.empty()) return;  // a meal without effects
-  const auto targets = data::Split(rec->buffTarget, '|');
-  const auto ids = data::Split(rec->buffId, '|');
-  // The targets set the number of pairs; spare buff ids are unused, too few is a data fault.
+  AnalysisBuffPairs(rec->buffTarget, rec->buffId, "Meal: meal " + std::to_string(id));
+}
+
+void Meal::AnalysisBuffPairs(const std::string& buffTargets, const std::string& buffIds, const std::string& row) {
+  const auto targets = data::Split(buffTargets, '|');
+  const auto ids = data::Split(buffIds, '|');
   if (ids.size() < targets.size())
-    engine().log().Error("Meal: meal " + std::to_string(id) + " lists " + std::to_string(targets.size()) +
-                         " buff targets but only " + std::to_string(ids.size()) + " buffs");
+    engine().log().Error(row + " lists " + std::to_string(targets.size()) + " buff targets but only " +
+                         std::to_string(ids.size()) + " buffs");
   const size_t n = std::min(targets.size(), ids.size());
   for (size_t i = 0; i < n; ++i) AnalysisBuff(data::ToInt(targets[i]), data::ToInt(ids[i]));
 }

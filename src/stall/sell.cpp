@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "calendar/event.h"
-#include "data/lists.h"
 #include "data/tables.h"
 #include "engine/engine.h"
 #include "engine/numbers.h"
@@ -136,15 +135,8 @@ void Sell::RefreshAllMealAttribute() {
     if (auto* festival = CrazyThursday->Get<::CrazyThursday>()) {
       if (festival->buffID != 0 && festival->isPlaying) {
         if (const auto* rec = _loadCrazyData->Find(festival->buffID)) {
-          const auto targets = data::Split(rec->buffTarget, '|');
-          const auto ids = data::Split(rec->buffId, '|');
-          // The targets set the number of pairs; buffs listed beyond them are spare, not a fault.
-          if (ids.size() < targets.size())
-            engine().log().Error("Sell: festival " + std::to_string(festival->buffID) + " lists " +
-                                 std::to_string(targets.size()) + " targets but only " + std::to_string(ids.size()) +
-                                 " buffs");
-          const size_t n = std::min(targets.size(), ids.size());
-          for (size_t i = 0; i < n; ++i) slots[0]->AnalysisBuff(data::ToInt(targets[i]), data::ToInt(ids[i]));
+          slots[0]->AnalysisBuffPairs(rec->buffTarget, rec->buffId,
+                                      "Sell: festival " + std::to_string(festival->buffID));
         } else {
           engine().log().Error("Sell: no festival " + std::to_string(festival->buffID) + " in the festival table");
         }

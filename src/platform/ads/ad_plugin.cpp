@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/engine.h"
+#include "engine/numbers.h"
 #include "engine/ui.h"
 #include "platform/ads/toast.h"
 
@@ -38,8 +39,7 @@ void AdVideoOverlay::ShowCountdown() {
   if (!Countdown) return;
   auto* label = Countdown->Get<engine::Label>();
   if (!label) return;
-  // Clamped before the conversion: a float past the int range has no int value at all.
-  const int seconds = static_cast<int>(std::ceil(std::clamp(remaining, 0.0f, 1e9f)));
+  const int32_t seconds = engine::SatTrunc(std::ceil(std::max(remaining, 0.0f)));
   label->text = "广告播放中… " + std::to_string(seconds) + "秒";
 }
 
