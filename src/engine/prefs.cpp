@@ -1,68 +1,396 @@
 #include "engine/prefs.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <limits>
 
 namespace engine {
 
-Prefs::~Prefs() {
-  Close();
-}
-
-void Prefs::Close() {
-  if (db_) sqlite3_close(db_);
-  db_ = nullptr;
-}
-
 namespace {
-bool Exec(sqlite3* db, const char* sql, std::string& err) {
+
+constexpr const char* kCreateTable =
+    "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY, is_text INTEGER NOT NULL, "
+    "int_value INTEGER, text_value TEXT);";
+
+bool Exec(sqlite3* db, const char* sql, std::string& err, int* code = nullptr) {
   char* msg = nullptr;
-  if (sqlite3_exec(db, sql, nullptr, nullptr, &msg) != SQLITE_OK) {
-    err = msg ? msg : "sqlite error";
+  const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &msg);
+  if (code) *code = rc == SQLITE_OK ? SQLITE_OK : sqlite3_extended_errcode(db);
+  if (rc != SQLITE_OK) {
+    err = msg ? msg : sqlite3_errstr(rc);
     sqlite3_free(msg);
     return false;
   }
   return true;
 }
+
+bool IsDamage(int code) {
+  const int primary = code & 0xff;
+  return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+// A row in the shape the store writes, or the reason it is not one. Rows come from a file that
+// may be damaged or edited by hand: a NULL or a number where text belongs must not be taken
+// for a value, let alone dereferenced.
+struct Row {
+  bool ok = false;
+  std::string key;
+  bool isString = false;
+  int32_t i = 0;
+  std::string s;
+  std::string why;
+};
+
+Row ReadRow(sqlite3_stmt* st, int first) {
+  Row r;
+  const int keyType = sqlite3_column_type(st, first);
+  if (keyType != SQLITE_TEXT) {
+    r.why = keyType == SQLITE_NULL ? "has no key (NULL)" : "has a key that is not text";
+    return r;
+  }
+  const auto* key = reinterpret_cast<const char*>(sqlite3_column_text(st, first));
+  r.key.assign(key ? key : "", static_cast<size_t>(sqlite3_column_bytes(st, first)));
+  const std::string name = "\"" + r.key + "\"";
+  if (sqlite3_column_type(st, first + 1) != SQLITE_INTEGER) {
+    r.why = name + " does not say whether it holds text or a number";
+    return r;
+  }
+  const int64_t kind = sqlite3_column_int64(st, first + 1);
+  if (kind != 0 && kind != 1) {
+    r.why = name + " does not say whether it holds text or a number";
+    return r;
+  }
+  r.isString = kind == 1;
+  if (r.isString) {
+    if (sqlite3_column_type(st, first + 3) != SQLITE_TEXT) {
+      r.why = name + " should hold text and does not";
+      return r;
+    }
+    const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, first + 3));
+    r.s.assign(t ? t : "", static_cast<size_t>(sqlite3_column_bytes(st, first + 3)));
+  } else {
+    const int64_t v = sqlite3_column_int64(st, first + 2);
+    if (sqlite3_column_type(st, first + 2) != SQLITE_INTEGER || v < std::numeric_limits<int32_t>::min() ||
+        v > std::numeric_limits<int32_t>::max()) {
+      r.why = name + " should hold a 32-bit integer and does not";
+      return r;
+    }
+    r.i = static_cast<int32_t>(v);
+  }
+  r.ok = true;
+  return r;
+}
+
 }  // namespace
+
+Prefs::~Prefs() {
+  Close();
+}
+
+Prefs::Failure Prefs::Classify(int sqliteCode, int systemErrno) {
+  switch (sqliteCode & 0xff) {
+    case SQLITE_OK:
+    case SQLITE_DONE:
+    case SQLITE_ROW:
+      return Failure::None;
+    case SQLITE_FULL:
+      return Failure::DiskFull;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+      return Failure::Damaged;
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+      return Failure::NoPermission;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+      return Failure::Busy;
+    case SQLITE_IOERR:
+    case SQLITE_CANTOPEN:
+      // Only here is the system's own reason worth asking for: the codes above say it already,
+      // and the errno they leave behind can be a stale one from an unrelated probe.
+      if (systemErrno == ENOSPC || systemErrno == EDQUOT) return Failure::DiskFull;
+      if (systemErrno == EACCES || systemErrno == EPERM || systemErrno == EROFS) return Failure::NoPermission;
+      return Failure::IoError;
+    default:
+      return Failure::Other;
+  }
+}
+
+std::string Prefs::AsideName(const std::string& path, int64_t when) {
+  const std::time_t t = static_cast<std::time_t>(when);
+  std::tm local{};
+  localtime_r(&t, &local);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+  return path + ".damaged-" + stamp;
+}
+
+void Prefs::Fail(int code, const std::string& what) {
+  const int sys = db_ ? sqlite3_system_errno(db_) : errno;
+  failure_ = Classify(code, sys);
+  lastError_ = what;
+}
+
+void Prefs::CloseDb() {
+  if (db_) sqlite3_close(db_);
+  db_ = nullptr;
+}
+
+void Prefs::Close() {
+  if (db_ && !readOnly_) {
+    // The process is leaving: everything goes into the store file itself, so a copy of that
+    // one file (a backup, a move to another machine) is the whole game.
+    std::string ignored;
+    Exec(db_, "PRAGMA wal_checkpoint(TRUNCATE);", ignored);
+  }
+  CloseDb();
+  if (lockFd_ >= 0) close(lockFd_);  // the lock goes with the descriptor
+  lockFd_ = -1;
+}
+
+bool Prefs::TakeLock(std::string& err) {
+  const std::string lockPath = path_ + ".lock";
+  lockFd_ = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (lockFd_ < 0) lockFd_ = open(lockPath.c_str(), O_RDONLY | O_CLOEXEC);
+  if (lockFd_ < 0) {
+    const int e = errno;
+    failure_ = Classify(SQLITE_CANTOPEN, e);
+    err = lastError_ = "cannot use the data directory: " + lockPath + ": " + std::strerror(e);
+    return false;
+  }
+  if (flock(lockFd_, LOCK_EX | LOCK_NB) != 0) {
+    const int e = errno;
+    std::string holder;
+    char buf[32] = {};
+    if (pread(lockFd_, buf, sizeof buf - 1, 0) > 0) holder = std::string(buf).substr(0, std::string(buf).find('\n'));
+    close(lockFd_);
+    lockFd_ = -1;
+    if (e == EWOULDBLOCK) {
+      failure_ = Failure::InUse;
+      err = lastError_ = "the saved game " + path_ + " is in use by another copy of the game" +
+                         (holder.empty() ? std::string() : " (process " + holder + ")");
+    } else {
+      failure_ = Failure::IoError;
+      err = lastError_ = "cannot lock " + lockPath + ": " + std::strerror(e);
+    }
+    return false;
+  }
+  // Who holds it, for the message the next copy shows; a read-only lock file just stays silent.
+  const std::string pid = std::to_string(getpid()) + "\n";
+  if (ftruncate(lockFd_, 0) == 0) {
+    const ssize_t written = pwrite(lockFd_, pid.data(), pid.size(), 0);
+    (void)written;  // unwritten, the next copy's message only lacks the number
+  }
+  return true;
+}
+
+bool Prefs::Prepare(std::string& err) {
+  sqlite3_busy_timeout(db_, 2000);
+  int code = SQLITE_OK;
+  if (!Exec(db_, "PRAGMA journal_mode=WAL;", err, &code) || !Exec(db_, "PRAGMA synchronous=NORMAL;", err, &code) ||
+      !Exec(db_, kCreateTable, err, &code)) {
+    Fail(code, err);
+    return false;
+  }
+  return true;
+}
+
+Prefs::Read Prefs::Load(std::string& why) {
+  const int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  if (rc != SQLITE_OK) {
+    Fail(db_ ? sqlite3_extended_errcode(db_) : rc,
+         "cannot open " + path_ + ": " + (db_ ? sqlite3_errmsg(db_) : "out of memory"));
+    why = lastError_;
+    CloseDb();
+    return Read::Failed;
+  }
+  std::string err;
+  if (!Prepare(err)) {
+    why = path_ + ": " + err;
+    return failure_ == Failure::Damaged ? Read::Damaged : Read::Failed;
+  }
+
+  bool damaged = false;
+  sqlite3_stmt* st = nullptr;
+  int step = sqlite3_prepare_v2(db_, "SELECT key, is_text, int_value, text_value FROM prefs;", -1, &st, nullptr);
+  int64_t rowNumber = 0;
+  if (step == SQLITE_OK) {
+    while ((step = sqlite3_step(st)) == SQLITE_ROW) {
+      ++rowNumber;
+      Row r = ReadRow(st, 0);
+      if (r.ok) {
+        values_[r.key] = Value{r.isString, r.i, std::move(r.s)};
+      } else {
+        incidents_.push_back({Incident::Kind::SkippedRow, "row " + std::to_string(rowNumber) + " " + r.why, ""});
+      }
+    }
+  }
+  if (step != SQLITE_DONE) {
+    const int code = sqlite3_extended_errcode(db_);
+    why = path_ + ": reading stopped at row " + std::to_string(rowNumber + 1) + ": " + sqlite3_errmsg(db_);
+    sqlite3_finalize(st);
+    if (!IsDamage(code)) {
+      Fail(code, why);
+      return Read::Failed;
+    }
+    damaged = true;
+  } else {
+    sqlite3_finalize(st);
+  }
+
+  // A damaged index reads like a whole table and then fails every write: look at every page.
+  if (!damaged) {
+    st = nullptr;
+    std::string verdict;
+    if (sqlite3_prepare_v2(db_, "PRAGMA quick_check;", -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW) {
+      const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+      verdict = t ? t : "";
+    } else {
+      verdict = sqlite3_errmsg(db_);
+    }
+    sqlite3_finalize(st);
+    if (verdict != "ok") {
+      why = path_ + ": the check of the store found: " + verdict;
+      damaged = true;
+    }
+  }
+  if (!damaged) return Read::Whole;
+
+  // Rows the table scan could not reach may still be found through the key index.
+  st = nullptr;
+  std::vector<std::string> keys;
+  if (sqlite3_prepare_v2(db_, "SELECT key FROM prefs INDEXED BY sqlite_autoindex_prefs_1 ORDER BY key;", -1, &st,
+                         nullptr) == SQLITE_OK)
+    while (sqlite3_step(st) == SQLITE_ROW)
+      if (sqlite3_column_type(st, 0) == SQLITE_TEXT)
+        keys.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)),
+                          static_cast<size_t>(sqlite3_column_bytes(st, 0)));
+  sqlite3_finalize(st);
+  st = nullptr;
+  if (sqlite3_prepare_v2(db_, "SELECT key, is_text, int_value, text_value FROM prefs WHERE key = ?;", -1, &st,
+                         nullptr) == SQLITE_OK) {
+    for (const std::string& key : keys) {
+      if (values_.count(key)) continue;
+      sqlite3_reset(st);
+      sqlite3_bind_text(st, 1, key.c_str(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+      if (sqlite3_step(st) != SQLITE_ROW) continue;
+      Row r = ReadRow(st, 0);
+      if (r.ok) values_[r.key] = Value{r.isString, r.i, std::move(r.s)};
+    }
+  }
+  sqlite3_finalize(st);
+  return Read::Damaged;
+}
+
+bool Prefs::MoveAside(std::string& aside, std::string& err) {
+  namespace fs = std::filesystem;
+  const std::string base = AsideName(path_, static_cast<int64_t>(std::time(nullptr)));
+  aside = base;
+  std::error_code ec;
+  for (int n = 2; fs::exists(aside, ec) || fs::exists(aside + "-wal", ec); ++n) aside = base + "-" + std::to_string(n);
+  fs::rename(path_, aside, ec);
+  if (ec) {
+    err = "cannot move the damaged store " + path_ + " aside: " + ec.message();
+    return false;
+  }
+  // The log belongs to the file it was written for; the shared-memory index is rebuilt.
+  if (fs::exists(path_ + "-wal", ec)) fs::rename(path_ + "-wal", aside + "-wal", ec);
+  fs::remove(path_ + "-shm", ec);
+  return true;
+}
+
+bool Prefs::Rebuild(const std::string& why, std::string& err) {
+  CloseDb();
+  std::string aside;
+  if (!MoveAside(aside, err)) {
+    failure_ = Failure::NoPermission;
+    lastError_ = err;
+    return false;
+  }
+  const int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  if (rc != SQLITE_OK) {
+    Fail(db_ ? sqlite3_extended_errcode(db_) : rc, "cannot create a new store at " + path_);
+    err = lastError_;
+    CloseDb();
+    return false;
+  }
+  if (!Prepare(err)) {
+    err = path_ + ": " + err;
+    return false;
+  }
+  // Everything known goes into the new file, pending changes and all; a deletion pending for
+  // the old file has nothing to delete in the new one.
+  dirty_.clear();
+  for (const auto& [key, value] : values_) dirty_[key] = value;
+  if (!Write(err)) return false;
+  incidents_.push_back({Incident::Kind::MovedAside, why, aside});
+  return true;
+}
 
 bool Prefs::Open(const std::string& path, std::string& err) {
   Close();
   values_.clear();
   dirty_.clear();
   path_ = path;
+  lastError_.clear();
+  failure_ = Failure::None;
+  readOnly_ = false;
   if (path.empty()) return true;
-  if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
-    err = "cannot open preference store " + path + ": " + (db_ ? sqlite3_errmsg(db_) : "out of memory");
-    Close();
-    return false;
+  if (!TakeLock(err)) return false;
+  std::string why;
+  switch (Load(why)) {
+    case Read::Whole:
+      break;
+    case Read::Failed:
+      err = why;
+      Close();
+      return false;
+    case Read::Damaged:
+      if (!Rebuild(why, err)) {
+        err = why + "; " + err;
+        Close();
+        return false;
+      }
+      break;
   }
-  sqlite3_busy_timeout(db_, 2000);
-  if (!Exec(db_, "PRAGMA journal_mode=WAL;", err) || !Exec(db_, "PRAGMA synchronous=NORMAL;", err) ||
-      !Exec(db_,
-            "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY, is_text INTEGER NOT NULL, "
-            "int_value INTEGER, text_value TEXT);",
-            err)) {
-    err = "preference store " + path + ": " + err;
-    Close();
+  if (sqlite3_db_readonly(db_, "main") == 1) {
+    failure_ = Failure::NoPermission;
+    lastError_ = path_ + " cannot be written (read-only)";
+  }
+  return true;
+}
+
+bool Prefs::OpenReadOnly(const std::string& path, std::string& err) {
+  Close();
+  values_.clear();
+  dirty_.clear();
+  path_ = path;
+  lastError_.clear();
+  failure_ = Failure::None;
+  readOnly_ = true;
+  if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    err = "cannot open " + path + ": " + (db_ ? sqlite3_errmsg(db_) : "out of memory");
+    CloseDb();
     return false;
   }
   sqlite3_stmt* st = nullptr;
-  if (sqlite3_prepare_v2(db_, "SELECT key, is_text, int_value, text_value FROM prefs;", -1, &st, nullptr) !=
-      SQLITE_OK) {
-    err = "preference store " + path + ": " + sqlite3_errmsg(db_);
-    Close();
-    return false;
-  }
-  while (sqlite3_step(st) == SQLITE_ROW) {
-    Value v;
-    std::string key = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-    v.isString = sqlite3_column_int(st, 1) != 0;
-    v.i = static_cast<int32_t>(sqlite3_column_int64(st, 2));
-    if (const unsigned char* t = sqlite3_column_text(st, 3)) v.s = reinterpret_cast<const char*>(t);
-    values_[key] = v;
-  }
+  int step = sqlite3_prepare_v2(db_, "SELECT key, is_text, int_value, text_value FROM prefs;", -1, &st, nullptr);
+  if (step == SQLITE_OK)
+    while ((step = sqlite3_step(st)) == SQLITE_ROW)
+      if (Row r = ReadRow(st, 0); r.ok) values_[r.key] = Value{r.isString, r.i, std::move(r.s)};
+  if (step != SQLITE_DONE) err = path + ": " + sqlite3_errmsg(db_);
   sqlite3_finalize(st);
-  return true;
+  return step == SQLITE_DONE;
 }
 
 bool Prefs::HasKey(const std::string& key) const {
@@ -99,14 +427,10 @@ void Prefs::DeleteKey(const std::string& key) {
   dirty_[key] = std::nullopt;
 }
 
-bool Prefs::Save() {
-  if (!db_ || dirty_.empty()) {
-    if (!db_) dirty_.clear();
-    return true;
-  }
-  std::string err;
-  if (!Exec(db_, "BEGIN IMMEDIATE;", err)) {
-    lastError_ = err;
+bool Prefs::Write(std::string& err) {
+  int code = SQLITE_OK;
+  if (!Exec(db_, "BEGIN IMMEDIATE;", err, &code)) {
+    Fail(code, "cannot begin the write: " + err);
     return false;
   }
   sqlite3_stmt* put = nullptr;
@@ -122,11 +446,13 @@ bool Prefs::Save() {
       sqlite3_reset(put);
       sqlite3_bind_text(put, 1, key.c_str(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
       sqlite3_bind_int(put, 2, v.isString ? 1 : 0);
-      sqlite3_bind_int64(put, 3, v.i);
-      if (v.isString)
+      if (v.isString) {
+        sqlite3_bind_null(put, 3);
         sqlite3_bind_text(put, 4, v.s.c_str(), static_cast<int>(v.s.size()), SQLITE_TRANSIENT);
-      else
+      } else {
+        sqlite3_bind_int64(put, 3, v.i);
         sqlite3_bind_null(put, 4);
+      }
       ok = sqlite3_step(put) == SQLITE_DONE;
     } else {
       sqlite3_reset(del);
@@ -134,16 +460,61 @@ bool Prefs::Save() {
       ok = sqlite3_step(del) == SQLITE_DONE;
     }
   }
-  if (!ok) lastError_ = sqlite3_errmsg(db_);
+  if (!ok) {
+    code = sqlite3_extended_errcode(db_);
+    err = sqlite3_errmsg(db_);
+  }
   sqlite3_finalize(put);
   sqlite3_finalize(del);
-  if (!ok || !Exec(db_, "COMMIT;", err)) {
-    if (ok) lastError_ = err;
-    Exec(db_, "ROLLBACK;", err);
+  if (ok && !Exec(db_, "COMMIT;", err, &code)) ok = false;
+  if (!ok) {
+    Fail(code, err);
+    std::string ignored;
+    Exec(db_, "ROLLBACK;", ignored);
     return false;
   }
   dirty_.clear();
   return true;
+}
+
+bool Prefs::Save() {
+  if (readOnly_) return true;
+  if (!db_) {
+    dirty_.clear();
+    return true;
+  }
+  if (dirty_.empty()) return true;
+  std::string err;
+  // A store opened read-only stays so even once the file may be written again: try afresh.
+  if (sqlite3_db_readonly(db_, "main") == 1) {
+    sqlite3* again = nullptr;
+    if (sqlite3_open_v2(path_.c_str(), &again, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK ||
+        sqlite3_db_readonly(again, "main") == 1) {
+      sqlite3_close(again);
+      failure_ = Failure::NoPermission;
+      lastError_ = path_ + " cannot be written (read-only)";
+      return false;
+    }
+    CloseDb();
+    db_ = again;
+    if (!Prepare(err)) return false;
+  }
+  if (Write(err)) {
+    failure_ = Failure::None;
+    lastError_.clear();
+    return true;
+  }
+  if (failure_ == Failure::Damaged) {
+    // What is in memory is the whole game: a store that broke under us is set aside and the
+    // game written into a new one, instead of failing every save from now on.
+    std::string why = path_ + ": " + lastError_;
+    if (Rebuild(why, err)) {
+      failure_ = Failure::None;
+      lastError_.clear();
+      return true;
+    }
+  }
+  return false;
 }
 
 nlohmann::json Prefs::Dump() const {

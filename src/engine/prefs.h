@@ -2,10 +2,17 @@
 // The preference store: integers and strings by key. Reads and writes go to memory; Save()
 // writes every change since the last save to SQLite in one transaction, so a process killed at
 // any moment leaves either the previous or the new contents on disk, never a mix.
+//
+// One process owns a store at a time: Open() takes an advisory lock on a file beside it and
+// holds it until Close(). A store that cannot be read whole (a damaged page, a file cut short,
+// something that is not a database at all) is never silently taken for an empty one: what can
+// still be read is kept, the damaged file is moved aside under a name with the time, and a
+// fresh store is written from what was saved. Rows of the wrong shape are skipped and named.
 #include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -15,13 +22,30 @@ namespace engine {
 
 class Prefs {
  public:
+  // Why the store could not be opened or written, in the terms a player can act on.
+  enum class Failure { None, DiskFull, NoPermission, Damaged, IoError, Busy, InUse, Other };
+
+  // Something the store did on its own that the player should hear about.
+  struct Incident {
+    enum class Kind { SkippedRow, MovedAside } kind = Kind::SkippedRow;
+    std::string detail;  // what was wrong, in words
+    std::string file;    // MovedAside: where the damaged file now is
+  };
+
   Prefs() = default;
   ~Prefs();
   Prefs(const Prefs&) = delete;
   Prefs& operator=(const Prefs&) = delete;
 
   // Opens (creating if needed) the store at `path`; an empty path keeps everything in memory.
+  // False with the reason in `err` (and lastFailure()) when the store cannot be used: another
+  // process holds it, the directory refuses, the disk fails.
   bool Open(const std::string& path, std::string& err);
+  // Reads the store at `path` as it is on disk, without the lock and without changing a byte:
+  // for looking at a store another object or process owns. Save() on it writes nothing.
+  bool OpenReadOnly(const std::string& path, std::string& err);
+  // Folds the write-ahead log into the store file and closes it: the file alone then holds
+  // everything written to storage.
   void Close();
   const std::string& path() const { return path_; }
 
@@ -31,12 +55,24 @@ class Prefs {
   void SetInt(const std::string& key, int32_t value);
   void SetString(const std::string& key, const std::string& value);
   void DeleteKey(const std::string& key);
-  // Write-to-storage. False (with the reason in the log) when the disk refused the write; the
-  // changes then stay pending and go out with the next successful save.
+  // Write-to-storage. False (with the reason in lastError() and lastFailure()) when the disk
+  // refused the write; the changes then stay pending and go out with the next successful save.
+  // A store found damaged while writing is moved aside and written afresh from memory.
   bool Save();
   const std::string& lastError() const { return lastError_; }
+  // The failure of the last Open() or Save(); None once a save went through. A store opened on
+  // a file the process may not write reports NoPermission at once.
+  Failure lastFailure() const { return failure_; }
+
+  // Everything reported so far, oldest first; it only grows.
+  const std::vector<Incident>& incidents() const { return incidents_; }
 
   nlohmann::json Dump() const;
+
+  // The failure an SQLite result code and the system error behind it amount to.
+  static Failure Classify(int sqliteCode, int systemErrno);
+  // The name a damaged store is moved to: "<path>.damaged-YYYYMMDD-HHMMSS" at local time `when`.
+  static std::string AsideName(const std::string& path, int64_t when);
 
  private:
   struct Value {
@@ -44,11 +80,25 @@ class Prefs {
     int32_t i = 0;
     std::string s;
   };
+  enum class Read { Whole, Damaged, Failed };
+  Read Load(std::string& why);
+  bool Prepare(std::string& err);
+  bool Write(std::string& err);
+  bool Rebuild(const std::string& why, std::string& err);
+  bool MoveAside(std::string& aside, std::string& err);
+  bool TakeLock(std::string& err);
+  void Fail(int code, const std::string& what);
+  void CloseDb();
+
   std::map<std::string, Value> values_;
   std::map<std::string, std::optional<Value>> dirty_;  // nullopt = deleted
   sqlite3* db_ = nullptr;
   std::string path_;
   std::string lastError_;
+  Failure failure_ = Failure::None;
+  bool readOnly_ = false;  // OpenReadOnly: never writes
+  int lockFd_ = -1;
+  std::vector<Incident> incidents_;
 };
 
 }  // namespace engine

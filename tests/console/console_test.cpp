@@ -207,7 +207,7 @@ TEST_F(ConsoleTest, PrefsAreDumpedWrittenAndDeletedOnDisk) {
   // Each change went to storage: a second reader of the same store sees it.
   engine::Prefs reader;
   std::string err;
-  ASSERT_TRUE(reader.Open(g.dataDir() + "/prefs.sqlite3", err)) << err;
+  ASSERT_TRUE(reader.OpenReadOnly(g.dataDir() + "/prefs.sqlite3", err)) << err;
   EXPECT_EQ(reader.GetInt("Music", 7), 0);
   EXPECT_FALSE(reader.HasKey("note"));
 }

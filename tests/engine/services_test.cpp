@@ -233,12 +233,12 @@ TEST(PrefsTest, AWriteRefusedByTheDiskKeepsTheChangesForTheNextWrite) {
 
   {
     engine::Prefs reader;
-    ASSERT_TRUE(reader.Open(path, err)) << err;
+    ASSERT_TRUE(reader.OpenReadOnly(path, err)) << err;
     EXPECT_EQ(reader.Dump(), (Json{{"a", 1}})) << "nothing of the refused write reached the disk";
   }
   ASSERT_TRUE(prefs.Save());
   engine::Prefs reader;
-  ASSERT_TRUE(reader.Open(path, err)) << err;
+  ASSERT_TRUE(reader.OpenReadOnly(path, err)) << err;
   EXPECT_EQ(reader.Dump(), (Json{{"a", 2}, {"b", 3}}));
 }
 

@@ -289,7 +289,7 @@ TEST(SaveAndReload, DebugKeyRRestoresAndWithoutADocumentOnlySaysSo) {
 std::string OnDisk(const std::string& dataDir, const std::string& key) {
   engine::Prefs disk;
   std::string err;
-  EXPECT_TRUE(disk.Open((std::filesystem::path(dataDir) / "prefs.sqlite3").string(), err)) << err;
+  EXPECT_TRUE(disk.OpenReadOnly((std::filesystem::path(dataDir) / "prefs.sqlite3").string(), err)) << err;
   return disk.GetString(key, "<absent>");
 }
 

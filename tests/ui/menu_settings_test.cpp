@@ -30,7 +30,7 @@ engine::AudioSource* ClickSource(Game& g) {
 bool StoredOnDisk(const std::string& dataDir, const std::string& key) {
   engine::Prefs disk;
   std::string err;
-  EXPECT_TRUE(disk.Open((std::filesystem::path(dataDir) / "prefs.sqlite3").string(), err)) << err;
+  EXPECT_TRUE(disk.OpenReadOnly((std::filesystem::path(dataDir) / "prefs.sqlite3").string(), err)) << err;
   return disk.HasKey(key);
 }
 
