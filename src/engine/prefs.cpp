@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -30,6 +31,37 @@ bool Exec(sqlite3* db, const char* sql, std::string& err, int* code = nullptr) {
     return false;
   }
   return true;
+}
+
+int64_t PragmaInt(sqlite3* db, const char* sql) {
+  sqlite3_stmt* st = nullptr;
+  int64_t v = 0;
+  if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+    v = sqlite3_column_int64(st, 0);
+  sqlite3_finalize(st);
+  return v;
+}
+
+// Folds the write-ahead log into the store file; true when nothing is left in the log.
+bool Checkpointed(sqlite3* db) {
+  sqlite3_stmt* st = nullptr;
+  bool whole = false;
+  if (sqlite3_prepare_v2(db, "PRAGMA wal_checkpoint(TRUNCATE);", -1, &st, nullptr) == SQLITE_OK &&
+      sqlite3_step(st) == SQLITE_ROW)
+    whole = sqlite3_column_int(st, 0) == 0 && sqlite3_column_int(st, 1) <= 0;
+  sqlite3_finalize(st);
+  return whole;
+}
+
+// A store opened while its file was read-only leaves its log and index files read-only too
+// (SQLite gives them the store's own mode). Once the store may be written again, so may they.
+void MatchSidecarModes(const std::string& path) {
+  struct stat main {};
+  if (access(path.c_str(), W_OK) != 0 || stat(path.c_str(), &main) != 0) return;
+  for (const char* suffix : {"-wal", "-shm"}) {
+    const std::string side = path + suffix;
+    if (access(side.c_str(), F_OK) == 0 && access(side.c_str(), W_OK) != 0) chmod(side.c_str(), main.st_mode & 07777);
+  }
 }
 
 bool IsDamage(int code) {
@@ -76,6 +108,12 @@ Row ReadRow(sqlite3_stmt* st, int first) {
     }
     const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, first + 3));
     r.s.assign(t ? t : "", static_cast<size_t>(sqlite3_column_bytes(st, first + 3)));
+    // The store never writes a NUL into a text; zeros in one are a page that was lost (a file
+    // cut short reads as zeros past its end).
+    if (r.s.find('\0') != std::string::npos) {
+      r.why = name + " holds text with zero bytes in it, from a damaged page";
+      return r;
+    }
   } else {
     const int64_t v = sqlite3_column_int64(st, first + 2);
     if (sqlite3_column_type(st, first + 2) != SQLITE_INTEGER || v < std::numeric_limits<int32_t>::min() ||
@@ -117,7 +155,8 @@ Prefs::Failure Prefs::Classify(int sqliteCode, int systemErrno) {
     case SQLITE_CANTOPEN:
       // Only here is the system's own reason worth asking for: the codes above say it already,
       // and the errno they leave behind can be a stale one from an unrelated probe.
-      if (systemErrno == ENOSPC || systemErrno == EDQUOT) return Failure::DiskFull;
+      // A file at the size the system allows it (EFBIG) has no more room either.
+      if (systemErrno == ENOSPC || systemErrno == EDQUOT || systemErrno == EFBIG) return Failure::DiskFull;
       if (systemErrno == EACCES || systemErrno == EPERM || systemErrno == EROFS) return Failure::NoPermission;
       return Failure::IoError;
     default:
@@ -146,12 +185,9 @@ void Prefs::CloseDb() {
 }
 
 void Prefs::Close() {
-  if (db_ && !readOnly_) {
-    // The process is leaving: everything goes into the store file itself, so a copy of that
-    // one file (a backup, a move to another machine) is the whole game.
-    std::string ignored;
-    Exec(db_, "PRAGMA wal_checkpoint(TRUNCATE);", ignored);
-  }
+  // The process is leaving: everything goes into the store file itself, so a copy of that one
+  // file (a backup, a move to another machine) is the whole game.
+  if (db_ && !readOnly_) Checkpointed(db_);
   CloseDb();
   if (lockFd_ >= 0) close(lockFd_);  // the lock goes with the descriptor
   lockFd_ = -1;
@@ -205,6 +241,7 @@ bool Prefs::Prepare(std::string& err) {
 }
 
 Prefs::Read Prefs::Load(std::string& why) {
+  MatchSidecarModes(path_);
   const int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   if (rc != SQLITE_OK) {
     Fail(db_ ? sqlite3_extended_errcode(db_) : rc,
@@ -220,6 +257,18 @@ Prefs::Read Prefs::Load(std::string& why) {
   }
 
   bool damaged = false;
+  // Whatever a crash left in the log goes into the file first; then the file must be as long
+  // as the store it holds. A file cut short reads as zeros past its end without an error.
+  if (Checkpointed(db_)) {
+    std::error_code ec;
+    const auto bytes = std::filesystem::file_size(path_, ec);
+    const int64_t needed = PragmaInt(db_, "PRAGMA page_count;") * PragmaInt(db_, "PRAGMA page_size;");
+    if (!ec && needed > static_cast<int64_t>(bytes)) {
+      why = path_ + ": the file is " + std::to_string(bytes) + " bytes, the store in it needs " +
+            std::to_string(needed) + " (the file was cut short)";
+      damaged = true;
+    }
+  }
   sqlite3_stmt* st = nullptr;
   int step = sqlite3_prepare_v2(db_, "SELECT key, is_text, int_value, text_value FROM prefs;", -1, &st, nullptr);
   int64_t rowNumber = 0;
@@ -477,28 +526,35 @@ bool Prefs::Write(std::string& err) {
   return true;
 }
 
+bool Prefs::Reconnect(std::string& err) {
+  // The old connection goes first: while it is open, a new one would share its read-only state.
+  CloseDb();
+  MatchSidecarModes(path_);
+  const int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  if (rc != SQLITE_OK) {
+    Fail(db_ ? sqlite3_extended_errcode(db_) : rc, "cannot open " + path_ + ": " + (db_ ? sqlite3_errmsg(db_) : ""));
+    err = lastError_;
+    CloseDb();
+    return false;
+  }
+  if (sqlite3_db_readonly(db_, "main") == 1) {
+    failure_ = Failure::NoPermission;
+    err = lastError_ = path_ + " cannot be written (read-only)";
+    return false;
+  }
+  return Prepare(err);
+}
+
 bool Prefs::Save() {
   if (readOnly_) return true;
-  if (!db_) {
-    dirty_.clear();
+  if (path_.empty()) {
+    dirty_.clear();  // a store in memory has nothing to write to
     return true;
   }
   if (dirty_.empty()) return true;
   std::string err;
   // A store opened read-only stays so even once the file may be written again: try afresh.
-  if (sqlite3_db_readonly(db_, "main") == 1) {
-    sqlite3* again = nullptr;
-    if (sqlite3_open_v2(path_.c_str(), &again, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK ||
-        sqlite3_db_readonly(again, "main") == 1) {
-      sqlite3_close(again);
-      failure_ = Failure::NoPermission;
-      lastError_ = path_ + " cannot be written (read-only)";
-      return false;
-    }
-    CloseDb();
-    db_ = again;
-    if (!Prepare(err)) return false;
-  }
+  if ((!db_ || sqlite3_db_readonly(db_, "main") == 1) && !Reconnect(err)) return false;
   if (Write(err)) {
     failure_ = Failure::None;
     lastError_.clear();

@@ -85,6 +85,7 @@ class Prefs {
   bool Prepare(std::string& err);
   bool Write(std::string& err);
   bool Rebuild(const std::string& why, std::string& err);
+  bool Reconnect(std::string& err);
   bool MoveAside(std::string& aside, std::string& err);
   bool TakeLock(std::string& err);
   void Fail(int code, const std::string& what);
