@@ -28,8 +28,10 @@ struct Options {
 std::string DefaultAssetsDir();
 
 // Builds the engine and loads the Main scene. On failure prints why to stderr and sets
-// `exitCode` (2 for bad data or settings, 1 otherwise).
-std::unique_ptr<engine::Engine> StartGame(const Options& options, int& exitCode);
+// `exitCode` (2 for bad data or settings, 1 otherwise); `playerMessage` then gets the same in
+// the player's words, for a window. What the store had to skip or set aside is said on stderr
+// and in the log; the game shows it in its window too.
+std::unique_ptr<engine::Engine> StartGame(const Options& options, int& exitCode, std::string* playerMessage = nullptr);
 
 // Reads console commands from `in` until end of input or quit; answers go to `out`.
 int RunConsole(engine::Engine& engine, std::istream& in, std::ostream& out);

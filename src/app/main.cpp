@@ -6,6 +6,7 @@
 
 #ifdef SNACK_HAVE_SDL
 #include "engine/sdl/desktop.h"
+#include "engine/sdl/message_window.h"
 #include "scene/main_scene.h"
 #endif
 
@@ -40,8 +41,16 @@ int main(int argc, char** argv) {
   if (!iconFile.empty()) return desktop::WriteIcon(iconFile);
 #endif
   int code = 0;
-  auto engine = app::StartGame(o, code);
-  if (!engine) return code;
+  std::string playerMessage;
+  auto engine = app::StartGame(o, code, &playerMessage);
+  if (!engine) {
+#ifdef SNACK_HAVE_SDL
+    // Started from the desktop, the player sees no terminal: the reason goes into a window too.
+    if (!o.headless && o.screenshot.empty())
+      desktop::ShowMessageWindow("小吃摊 Snack Stall", playerMessage, o.font, extras);
+#endif
+    return code;
+  }
 
 #ifdef SNACK_HAVE_SDL
   if (!o.screenshot.empty()) return desktop::RunScreenshot(*engine, o, scene::RegisterConsole);
