@@ -31,6 +31,16 @@ class Component;
 template <class T, class = void>
 struct JsonTraits;
 
+// A value that is JSON already (an operation's structured answer).
+template <>
+struct JsonTraits<Json> {
+  static Json To(const Json& v) { return v; }
+  static bool From(const Json& j, Json& out, std::string&) {
+    out = j;
+    return true;
+  }
+};
+
 template <>
 struct JsonTraits<bool> {
   static Json To(bool v) { return v; }

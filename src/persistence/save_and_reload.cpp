@@ -1,5 +1,7 @@
 #include "persistence/save_and_reload.h"
 
+#include "persistence/save_parts.h"
+
 #include "calendar/date.h"
 #include "calendar/event.h"
 #include "economy/market.h"
@@ -14,33 +16,11 @@
 #include "state/player_attribute.h"
 
 namespace {
-constexpr size_t kSlots = 5;
-constexpr size_t kOffers = 10;
-
 template <class T>
 T* On(engine::Node* node) {
   return node ? node->Get<T>() : nullptr;
 }
 }  // namespace
-
-// Every object the document is taken from and given back to. A save or restore needs all of
-// them; one missing means the scene is incomplete, and then nothing is written or changed.
-struct SaveAndReload::Parts {
-  ::Warehouse* stockList = nullptr;
-  std::array<::Meal*, kSlots> slots{};
-  std::array<::Progress*, kSlots> unlockBars{};
-  ::Sell* sell = nullptr;
-  ::WarehouseMajor* major = nullptr;
-  ::Progress* majorBar = nullptr;
-  ::Create* create = nullptr;
-  ::Progress* createBar = nullptr;
-  ::Market* market = nullptr;
-  std::array<::Goods*, kOffers> offers{};
-  ::Date* date = nullptr;
-  ::Event* event = nullptr;
-  ::Progress* eventBar = nullptr;
-  ::CrazyThursday* crazy = nullptr;
-};
 
 bool SaveAndReload::FindParts(Parts& p, std::string& why) const {
   auto need = [&why](bool present, const char* what) {
@@ -64,14 +44,14 @@ bool SaveAndReload::FindParts(Parts& p, std::string& why) const {
             need(p.create, "research screen (Create)") & need(p.createBar, "research bar") &
             need(p.market, "market (Market)") & need(p.date, "day clock (Date)") & need(p.event, "event (Event)") &
             need(p.eventBar, "event bar") & need(EventIcon, "event icon") & need(p.crazy, "festival (CrazyThursday)");
-  ok &= need(MealContent && MealContent->childCount() >= kSlots, "five stall slots");
-  for (size_t i = 0; ok && i < kSlots; ++i) {
+  ok &= need(MealContent && MealContent->childCount() >= persistence::kSlots, "five stall slots");
+  for (size_t i = 0; ok && i < persistence::kSlots; ++i) {
     p.slots[i] = On<::Meal>(MealContent->child(i));
     p.unlockBars[i] = p.slots[i] ? On<::Progress>(p.slots[i]->UnlockProgress) : nullptr;
     ok &= need(p.slots[i] && p.unlockBars[i], "stall slot with an unlock bar");
   }
-  ok &= need(MarketContent && MarketContent->childCount() >= kOffers, "ten market offers");
-  for (size_t i = 0; ok && i < kOffers; ++i) {
+  ok &= need(MarketContent && MarketContent->childCount() >= persistence::kOffers, "ten market offers");
+  for (size_t i = 0; ok && i < persistence::kOffers; ++i) {
     p.offers[i] = On<::Goods>(MarketContent->child(i));
     ok &= need(p.offers[i], "market offer (Goods)");
   }
@@ -100,7 +80,7 @@ void SaveAndReload::Capture(const Parts& p, Data& d) const {
     const int32_t* sold = pa->mealsCount.find(id);
     d.mealCount.push_back(sold ? *sold : 0);
   }
-  for (size_t i = 0; i < kSlots; ++i) {
+  for (size_t i = 0; i < persistence::kSlots; ++i) {
     const ::Meal* slot = p.slots[i];
     d.isLocks[i] = slot->isLock;
     d.isEmptys[i] = slot->isEmpty;
@@ -116,7 +96,7 @@ void SaveAndReload::Capture(const Parts& p, Data& d) const {
   d.progressInCreate = p.createBar->time;
   d.mealId = p.create->mealId;
   d.emptyWeight = p.create->emptyWeight;
-  for (size_t i = 0; i < kOffers; ++i) {
+  for (size_t i = 0; i < persistence::kOffers; ++i) {
     d.mealIdsInMarket[i] = p.offers[i]->id;
     d.mealPricesInMarket[i] = p.offers[i]->price;
   }
@@ -161,7 +141,7 @@ void SaveAndReload::Apply(const Parts& p, const Data& d) {
   p.crazy->buffID = d.crazyBuffId;
   p.crazy->isPlaying = d.isPlaying;
 
-  for (size_t k = 0; k < kSlots; ++k) {
+  for (size_t k = 0; k < persistence::kSlots; ++k) {
     ::Meal* slot = p.slots[k];
     slot->isLock = d.isLocks[k];
     slot->isEmpty = d.isEmptys[k];
@@ -187,7 +167,7 @@ void SaveAndReload::Apply(const Parts& p, const Data& d) {
   p.create->emptyWeight = d.emptyWeight;
 
   p.market->time = d.progressInMarket;
-  for (size_t i = 0; i < kOffers; ++i) {
+  for (size_t i = 0; i < persistence::kOffers; ++i) {
     p.offers[i]->id = d.mealIdsInMarket[i];
     p.offers[i]->price = d.mealPricesInMarket[i];
     p.offers[i]->Init();
@@ -208,6 +188,38 @@ void SaveAndReload::Update(float dt) {
   if (input.GetKeyDown('S')) SaveData();
 }
 
+bool SaveAndReload::HasSavedGame(const engine::Prefs& prefs) {
+  return prefs.HasKey(kDataKey) || prefs.HasKey(kBackupKey);
+}
+
+SaveAndReload::Data::Limits SaveAndReload::LimitsOf(const Parts& p) const {
+  Data::Limits l;
+  for (size_t k = 0; k < persistence::kSlots; ++k) l.unlockDuration[k] = p.unlockBars[k]->createTime;
+  l.expansionDuration = p.majorBar->createTime;
+  l.researchDuration = p.createBar->createTime;
+  l.marketRefresh = p.market->refreshTime;
+  l.dayLength = p.date->refreshTime;
+  return l;
+}
+
+bool SaveAndReload::ReadDocument(const std::string& text, const Parts& parts, Data& out, std::string& why) const {
+  Data d;
+  if (!Data::Parse(text, d, why)) return false;
+  std::vector<std::string> notes;
+  d.Clamp(LimitsOf(parts), notes);
+  for (const auto& n : notes) engine().log().Error("saved game: " + n);
+  out = std::move(d);
+  return true;
+}
+
+bool SaveAndReload::IsGood(const std::string& text) const {
+  if (text == lastGood_ && !text.empty()) return true;
+  Parts parts;
+  Data ignored;
+  std::string why;
+  return FindParts(parts, why) && ReadDocument(text, parts, ignored, why);
+}
+
 void SaveAndReload::SaveData() {
   Parts parts;
   std::string why;
@@ -218,20 +230,24 @@ void SaveAndReload::SaveData() {
   Data d;
   Capture(parts, d);
   std::string text = d.ToJson();
+  // The running game is always written, so no progress is lost; but only a document that
+  // passes the check a continue applies may become the backup or a daily copy.
+  Data check;
+  const bool good = Data::Parse(text, check, why);
+  if (!good) engine().log().Error("the running game does not pass the check of a saved game: " + why);
 
   auto& prefs = engine().prefs();
   // The document about to be replaced becomes the backup, if it is a good one and not the
   // same as the new one (an unchanged game would otherwise push the real backup out).
   if (prefs.HasKey(kDataKey)) {
     std::string previous = prefs.GetString(kDataKey);
-    if (previous != text) {
-      Data check;
-      std::string ignored;
-      if (previous == lastGood_ || Data::Parse(previous, check, ignored)) prefs.SetString(kBackupKey, previous);
-    }
+    if (previous != text && IsGood(previous)) prefs.SetString(kBackupKey, previous);
   }
   prefs.SetString(kDataKey, text);
-  lastGood_ = std::move(text);
+  if (good) {
+    KeepCopy(text, GameId());
+    lastGood_ = std::move(text);
+  }
   if (!prefs.Save()) engine().log().Error("the saved game could not be written to storage: " + prefs.lastError());
 }
 
@@ -243,7 +259,7 @@ SaveAndReload::ReloadResult SaveAndReload::Reload(std::string* whyOut) {
     if (whyOut) *whyOut = why;
     return r;
   };
-  if (!prefs.HasKey(kDataKey)) {
+  if (!HasSavedGame(prefs)) {
     why = "no saved game to restore";
     log.Info(why);
     return result(ReloadResult::NoDocument);
@@ -254,17 +270,22 @@ SaveAndReload::ReloadResult SaveAndReload::Reload(std::string* whyOut) {
     return result(ReloadResult::Refused);
   }
   Data d;
-  std::string text = prefs.GetString(kDataKey);
-  if (Data::Parse(text, d, why)) {
-    Apply(parts, d);
-    lastGood_ = std::move(text);
-    return result(ReloadResult::Restored);
+  if (prefs.HasKey(kDataKey)) {
+    std::string text = prefs.GetString(kDataKey);
+    if (ReadDocument(text, parts, d, why)) {
+      Apply(parts, d);
+      lastGood_ = std::move(text);
+      return result(ReloadResult::Restored);
+    }
+    log.Error("saved game refused, left as it is: " + why);
+  } else {
+    why = "the saved game is gone";
+    log.Error(why + "; its backup is still there");
   }
-  log.Error("saved game refused, left as it is: " + why);
   if (prefs.HasKey(kBackupKey)) {
     std::string backup = prefs.GetString(kBackupKey);
     std::string backupWhy;
-    if (Data::Parse(backup, d, backupWhy)) {
+    if (ReadDocument(backup, parts, d, backupWhy)) {
       Apply(parts, d);
       lastGood_ = std::move(backup);
       log.Info("restored the backup of the saved game instead");
@@ -282,8 +303,10 @@ void SaveAndReload::ReloadData() {
 void SaveAndReload::ClearData() {
   auto& prefs = engine().prefs();
   prefs.DeleteKey(kDataKey);
-  // The backup belongs to the game being replaced; keeping it would bring that game back.
+  // The backup belongs to the game being replaced; keeping it would bring that game back. Its
+  // daily copies stay, for the settings to restore: a new game started by mistake is undone.
   prefs.DeleteKey(kBackupKey);
+  prefs.SetString(kGameKey, NewGameId());
   lastGood_.clear();
   if (!prefs.Save()) engine().log().Error("the saved game could not be deleted from storage: " + prefs.lastError());
 }
@@ -321,5 +344,12 @@ void SaveAndReload::Reflect(engine::TypeBuilder<SaveAndReload>& t) {
       .op("SaveData", &SaveAndReload::SaveData)
       .op("ReloadData", &SaveAndReload::ReloadData)
       .op("ClearData", &SaveAndReload::ClearData)
-      .op("InitData", &SaveAndReload::InitData);
+      .op("InitData", &SaveAndReload::InitData)
+      .op("CurrentDocument", &SaveAndReload::CurrentDocument)
+      .op("ReplaceGame", &SaveAndReload::ReplaceGame)
+      .op("RestoreCopy", &SaveAndReload::RestoreCopy)
+      .op("ExportData", &SaveAndReload::ExportData)
+      .op("ImportData", &SaveAndReload::ImportData)
+      .op("CopyList", &SaveAndReload::CopyList)
+      .op("LastRefusal", &SaveAndReload::LastRefusal);
 }

@@ -4,12 +4,18 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/component.h"
+#include "engine/prefs.h"
 
 // The running game as one JSON document in the preference store under "data": written every
 // `saveTime` seconds of game time once a game is under way, restored when the player continues,
 // deleted by a new game. The previous good document is kept under "data.backup", so a document
-// that cannot be read does not cost the player the game.
+// that cannot be read does not cost the player the game; "good" is the same check a continue
+// applies. Besides, the last good document of each of the last five game days is kept as a
+// copy the settings can restore (a new game keeps them), and a game can be exported to a file
+// and imported from one.
 class SaveAndReload : public engine::Component {
   ENGINE_COMPONENT(SaveAndReload)
  public:
@@ -59,12 +65,34 @@ class SaveAndReload : public engine::Component {
     // missing or of the wrong type or length, or an id is not one of the tables'; `out` is
     // only written when the whole document is good.
     static bool Parse(const std::string& text, Data& out, std::string& why);
-    // The checks of Parse that look past the types: parallel lists, levels, ids in the tables.
+    // The checks of Parse that look past the types: parallel lists, ids in the tables, and
+    // every value the game could never have reached (docs/saves.md lists the rule of each).
     bool Check(std::string& why) const;
+
+    // What the running scene lets a timer of the document hold.
+    struct Limits {
+      std::array<float, 5> unlockDuration{kNoLimit, kNoLimit, kNoLimit, kNoLimit, kNoLimit};
+      float expansionDuration = kNoLimit;
+      float researchDuration = kNoLimit;
+      float marketRefresh = kNoLimit;
+      float dayLength = kNoLimit;
+    };
+    static constexpr float kNoLimit = 3.4028235e38f;
+    // Brings the values whose meaning is plain into range (a timer into its period, a price into
+    // its material's market range, spins used into those allowed) and says what it changed.
+    void Clamp(const Limits& limits, std::vector<std::string>& notes);
   };
 
   static constexpr const char* kDataKey = "data";
   static constexpr const char* kBackupKey = "data.backup";
+  // Which game the stored document belongs to, so each game keeps its own daily copies.
+  static constexpr const char* kGameKey = "data.game";
+  // The daily copies: "data.copy.0" to "data.copy.4", in no order (each says when it was made).
+  static constexpr const char* kCopyKeyPrefix = "data.copy.";
+  static constexpr int kCopyCount = 5;
+
+  // Whether there is a saved game to continue: the document, or its backup when it is gone.
+  static bool HasSavedGame(const engine::Prefs& prefs);
 
   float time = 0;
   float saveTime = 4;
@@ -97,6 +125,39 @@ class SaveAndReload : public engine::Component {
   // it, changes nothing; the backup is tried before giving up. `why` gets the reason.
   ReloadResult Reload(std::string* why = nullptr);
 
+  // A good document of one game day, kept for the settings to restore.
+  struct Copy {
+    std::string key;   // its preference key
+    std::string game;  // the game it belongs to
+    int32_t day = 0;
+    int32_t money = 0;
+    int64_t savedAt = 0;  // wall clock, Unix seconds
+    std::string document;
+  };
+  // The daily copies, newest first.
+  std::vector<Copy> Copies() const;
+
+  // The document of the game as it stands: the running game captured now, or at the menu the
+  // stored one. Empty when there is none.
+  std::string CurrentDocument();
+  // Replaces the game by `document` when it passes the check a continue applies; otherwise
+  // changes nothing. The game it replaces (running or stored) is kept among the daily copies,
+  // and the new one starts saving at once. False with the reason in lastRefusal().
+  bool ReplaceGame(const std::string& document);
+  // ReplaceGame with copy `index` of Copies().
+  bool RestoreCopy(int32_t index);
+  // Writes the current document to `path` (a new file beside the data when empty: the folder
+  // ExportFolder()); the path written, or empty with the reason in lastRefusal().
+  std::string ExportData(const std::string& path);
+  // ReplaceGame with the document in the file at `path`.
+  bool ImportData(const std::string& path);
+  // Where exports go and where an import is looked for: "exports" in the data directory.
+  std::string ExportFolder() const;
+  const std::string& lastRefusal() const { return lastRefusal_; }
+  // For the console: the copies as [{"day", "money", "savedAt"}] newest first, and the reason.
+  nlohmann::json CopyList();
+  std::string LastRefusal() { return lastRefusal_; }
+
   static void Reflect(engine::TypeBuilder<SaveAndReload>& t);
 
  private:
@@ -104,6 +165,16 @@ class SaveAndReload : public engine::Component {
   bool FindParts(Parts& parts, std::string& why) const;
   void Capture(const Parts& parts, Data& d) const;
   void Apply(const Parts& parts, const Data& d);
+  Data::Limits LimitsOf(const Parts& parts) const;
+  // Parse, then the clamps of the running scene, each logged: the one check every document
+  // passes before it is restored, backed up, copied or imported.
+  bool ReadDocument(const std::string& text, const Parts& parts, Data& out, std::string& why) const;
+  bool IsGood(const std::string& text) const;
+  // Keeps `document` of game `game` as the copy of its day.
+  void KeepCopy(const std::string& document, const std::string& game);
+  std::string GameId();
+  std::string NewGameId() const;
+  std::string lastRefusal_;
 
   // The text of the document last written or restored, known good without parsing it again.
   std::string lastGood_;

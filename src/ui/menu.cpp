@@ -22,7 +22,7 @@ void Menu::ClosePanel(engine::Node* panel) {
 }
 
 void Menu::EnterNewGamePanel() {
-  if (!engine().prefs().HasKey(SaveAndReload::kDataKey)) {
+  if (!SaveAndReload::HasSavedGame(engine().prefs())) {
     NewGame();
     return;
   }
@@ -50,7 +50,7 @@ void Menu::NewGame() {
 }
 
 void Menu::EnterContinueGamePanel() {
-  if (engine().prefs().HasKey(SaveAndReload::kDataKey)) {
+  if (SaveAndReload::HasSavedGame(engine().prefs())) {
     ContinueGame();
     return;
   }

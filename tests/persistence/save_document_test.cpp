@@ -37,7 +37,7 @@ class SaveDocument : public ::testing::Test {
     d.mealCount = {25, 0, 401, 120};
     d.currentPrice = {3, 4, 5};
     d.currentId = {7, 1, 5};
-    d.isLocks = {false, false, true, true, true};
+    d.isLocks = {false, false, true, false, true};
     d.isEmptys = {false, true, true, false, true};
     d.isUnlockings = {false, false, false, true, false};
     d.unlockProgresses = {1.0f, 1.5f, 0, 12.25f, 0};

@@ -6,6 +6,8 @@
 #include <filesystem>
 
 #include "calendar/event.h"
+#include "data/lists.h"
+#include "data/tables.h"
 #include "economy/warehouse_major.h"
 #include "engine/prefs.h"
 #include "persistence/save_and_reload.h"
@@ -119,7 +121,13 @@ void PlayAFewThingsAtOnce(Game& g) {
   g.Ok("set PlayerAttribute.turnTableMaxTime 6");
   g.Ok("set Create.emptyWeight 35");
   g.Ok("set Create.mealId 12");
-  g.Ok("set Goods[0].price 99");
+  // A price the market could draw (a saved price outside its material's range is brought
+  // into it), other than the one drawn.
+  const auto* offered = LoadMaterialData::getInstance()->Find(g.Get("Goods[0].id").get<int32_t>());
+  ASSERT_NE(offered, nullptr);
+  const auto range = data::Split(offered->priceRange, '~');
+  const int32_t lo = data::ToInt(range[0]), hi = data::ToInt(range[1]);
+  g.Ok("set Goods[0].price " + std::to_string(g.Get("Goods[0].price") == hi ? lo : hi));
   g.Advance(9.3f, 0.1f);
 }
 
