@@ -69,6 +69,10 @@ class Engine {
   // The platform's screen sleep timeout; -1 keeps the screen on.
   int screenSleepTimeout = 0;
 
+  // The desktop's clipboard, where the front end has one (the console has none).
+  std::function<bool(const std::string&)> setClipboardText;
+  std::function<std::string()> getClipboardText;
+
  private:
   EngineConfig config_;
   Time time_;

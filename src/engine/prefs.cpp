@@ -382,6 +382,8 @@ bool Prefs::Rebuild(const std::string& why, std::string& err) {
   dirty_.clear();
   for (const auto& [key, value] : values_) dirty_[key] = value;
   if (!Write(err)) return false;
+  failure_ = Failure::None;
+  lastError_.clear();
   incidents_.push_back({Incident::Kind::MovedAside, why, aside});
   return true;
 }

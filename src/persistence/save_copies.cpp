@@ -65,7 +65,10 @@ std::vector<SaveAndReload::Copy> SaveAndReload::Copies() const {
     Copy c;
     if (prefs.HasKey(CopyKey(k)) && ReadCopy(CopyKey(k), prefs.GetString(CopyKey(k)), c)) out.push_back(std::move(c));
   }
-  std::stable_sort(out.begin(), out.end(), [](const Copy& a, const Copy& b) { return a.savedAt > b.savedAt; });
+  // Newest first; two copies made within one second, the later day first.
+  std::stable_sort(out.begin(), out.end(), [](const Copy& a, const Copy& b) {
+    return a.savedAt != b.savedAt ? a.savedAt > b.savedAt : a.day > b.day;
+  });
   return out;
 }
 

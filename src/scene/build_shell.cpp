@@ -378,6 +378,7 @@ void BuildShell(MainScene& m) {
   Node* menuButtons = nullptr;
   m.menu = BuildMenu(m, &menuButtons);
   Setting* setting = BuildSettings(m, click);
+  BuildSaves(m, setting);
   Button(menuButtons, "Settings", "设置", {0, 260, 0}, {280, 76}, setting, "EnterSettingPanel", style::kBrown, 28);
   // The game screen's way to the settings once the menu is gone.
   Button(catalogueHeader, "Settings", "设置", {-205, 0, 0}, {100, 48}, setting, "EnterSettingPanel", style::kBrown, 22);

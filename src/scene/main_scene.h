@@ -21,6 +21,7 @@ class Turntable;
 class SaveAndReload;
 class Collection;
 class Menu;
+class Setting;
 class ZentavoSdkManager;
 
 namespace scene {
@@ -77,6 +78,8 @@ void BuildEconomy(MainScene& m);   // market, warehouse screen and expansion, re
 void BuildCalendar(MainScene& m);  // day clock, events, idle mode, square, wheel, festival
 void BuildShell(MainScene& m);     // status labels, navigation, catalogue, achievements, menu, settings, saving
 void BuildAds(MainScene& m);       // ad manager, ad buttons, toasts
+// The saved game's banner, notice and 存档管理 panel (a row in the settings opens it).
+void BuildSaves(MainScene& m, Setting* setting);
 
 // Registers the Main scene with the engine (assets' settings.json is read at each build).
 void RegisterGame(engine::Engine& engine);

@@ -218,6 +218,7 @@ TEST_F(StoreDamage, ADamagedIndexPageIsFoundAtOnceAndEveryValueIsKept) {
   std::string err;
   ASSERT_TRUE(p.Open(Path(), err)) << err;
   EXPECT_TRUE(Has(p, Kind::MovedAside)) << "the damage is found when the store is opened, not at the first save";
+  EXPECT_EQ(p.lastFailure(), Failure::None) << "the new store works";
   EXPECT_EQ(p.Dump().size(), f.texts.size() + f.ints.size()) << "the table itself is whole: nothing is lost";
   ExpectOnlyTrueValues(p, f);
   p.SetString("data", "next save");
@@ -253,6 +254,7 @@ TEST_F(StoreDamage, AFileThatIsNoDatabaseIsMovedAsideAndAFreshStoreStarts) {
   std::string err;
   ASSERT_TRUE(p.Open(Path(), err)) << err;
   EXPECT_TRUE(Has(p, Kind::MovedAside));
+  EXPECT_EQ(p.lastFailure(), Failure::None);
   EXPECT_TRUE(p.Dump().empty());
   const auto aside = AsideFiles(dir.path());
   ASSERT_EQ(aside.size(), 1u);

@@ -1,0 +1,45 @@
+#include "ui/save_notice.h"
+
+#include "engine/engine.h"
+#include "persistence/save_status.h"
+#include "ui/labels.h"
+
+namespace {
+constexpr float kPanelSeconds = 0.3f;
+}
+
+void SaveNotice::Update(float) {
+  const auto& prefs = engine().prefs();
+  const bool failing = prefs.lastFailure() != engine::Prefs::Failure::None;
+  if (failing) ui::SetText(BannerText, persistence::SaveFailedText(prefs.lastFailure()));
+  if (Banner) Banner->scale = failing ? engine::Vec3{1, 1, 1} : engine::Vec3{0, 0, 0};
+
+  const auto& incidents = prefs.incidents();
+  if (incidents.size() <= incidentsSeen_) return;
+  std::string text;
+  size_t skipped = 0;
+  for (size_t i = incidentsSeen_; i < incidents.size(); ++i) {
+    if (incidents[i].kind == engine::Prefs::Incident::Kind::MovedAside)
+      text += (text.empty() ? "" : "\n") + persistence::MovedAsideText(incidents[i].file);
+    else
+      ++skipped;
+  }
+  if (skipped > 0)
+    text +=
+        (text.empty() ? "" : "\n") + std::string("存档中有 ") + std::to_string(skipped) + " 条记录无法读取，已跳过。";
+  incidentsSeen_ = incidents.size();
+  ui::SetText(NoticeText, text);
+  if (NoticePanel) engine().tweens().Scale(NoticePanel, {1, 1, 1}, kPanelSeconds);
+}
+
+void SaveNotice::CloseNotice() {
+  if (NoticePanel) engine().tweens().Scale(NoticePanel, {0, 0, 0}, kPanelSeconds);
+}
+
+void SaveNotice::Reflect(engine::TypeBuilder<SaveNotice>& t) {
+  t.field("Banner", &SaveNotice::Banner)
+      .field("BannerText", &SaveNotice::BannerText)
+      .field("NoticePanel", &SaveNotice::NoticePanel)
+      .field("NoticeText", &SaveNotice::NoticeText)
+      .op("CloseNotice", &SaveNotice::CloseNotice);
+}
