@@ -90,6 +90,19 @@ int GameProcess::Wait() {
   return status_;
 }
 
+int GameProcess::WaitWithin(int millis) {
+  if (status_ >= 0) return status_;
+  for (int waited = 0;; waited += 20) {
+    int st = 0;
+    if (pid_ > 0 && waitpid(pid_, &st, WNOHANG) == pid_) {
+      status_ = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+      return status_;
+    }
+    if (waited >= millis) return -1;
+    usleep(20000);
+  }
+}
+
 std::string GameProcess::Stderr() const {
   std::ifstream in(errFile_);
   std::stringstream s;

@@ -28,6 +28,8 @@ class GameProcess {
   nlohmann::json Ok(const std::string& line);
   // Closes its input and waits for it to end; the exit code, or 128 + the signal.
   int Wait();
+  // Waits up to `millis` for it to end by itself; the exit code, or -1 while it still runs.
+  int WaitWithin(int millis);
   // What it wrote to stderr (complete once it ended).
   std::string Stderr() const;
 

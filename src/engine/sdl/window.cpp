@@ -15,6 +15,7 @@
 #include "engine/sdl/audio.h"
 #include "engine/sdl/desktop.h"
 #include "engine/sdl/icon.h"
+#include "engine/sdl/lifecycle.h"
 #include "engine/sdl/offscreen.h"
 #include "engine/sdl/renderer.h"
 #include "engine/sdl/transform.h"
@@ -310,6 +311,7 @@ int RunWindow(engine::Engine& engine, const app::Options& options, const WindowE
     if (!RunConsoleScript(engine, options.consoleScript, setup)) return 1;
     if (scriptDone) scriptDone(engine);
   }
+  PrepareToLeaveCleanly();
   SDL_SetHint(SDL_HINT_APP_NAME, "Snack Stall");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
@@ -360,6 +362,7 @@ int RunWindow(engine::Engine& engine, const app::Options& options, const WindowE
       return 1;
     }
     SDL_SetWindowMinimumSize(window, 270, 480);
+    WatchWindow(window, engine);
     std::string iconErr;
     if (SDL_Surface* icon = DrawIcon(64, options.font, iconErr)) {
       SDL_SetWindowIcon(window, icon);
@@ -390,7 +393,6 @@ int RunWindow(engine::Engine& engine, const app::Options& options, const WindowE
     const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
 
     WindowState state;
-    int screenSleep = engine.screenSleepTimeout + 1;  // differs, so the first frame applies it
     uint64_t last = SDL_GetPerformanceCounter();
     int64_t frames = 0;
     auto handle = [&](SDL_Event e) {
@@ -400,13 +402,16 @@ int RunWindow(engine::Engine& engine, const app::Options& options, const WindowE
            e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN))
         display->Lost();
       HandleEvent(engine, e, state);
+      if (WindowGone(e)) state.quit = true;
     };
     while (!state.quit) {
+      if (LeaveRequested()) break;
       const uint64_t frameStart = SDL_GetPerformanceCounter();
       SDL_Event e;
       if (engine.inBackground()) {
-        // Nothing ticks and nothing is drawn: wait for the window to come back.
-        if (SDL_WaitEvent(&e)) handle(e);
+        // Nothing ticks and nothing is drawn: wait for the window to come back, waking now and
+        // then to hear a signal that asks the game to leave.
+        if (SDL_WaitEventTimeout(&e, 200)) handle(e);
         while (!state.quit && SDL_PollEvent(&e)) handle(e);
         continue;
       }
@@ -422,14 +427,8 @@ int RunWindow(engine::Engine& engine, const app::Options& options, const WindowE
       last = now;
       engine.Frame(dt);
       engine.audio().Sync(engine.scene().FindAll<engine::AudioSource>());
-      if (engine.screenSleepTimeout != screenSleep) {
-        // The game asks for the screen to stay on (-1) while it runs: no screen saver then.
-        screenSleep = engine.screenSleepTimeout;
-        if (screenSleep == -1)
-          SDL_DisableScreenSaver();
-        else
-          SDL_EnableScreenSaver();
-      }
+      // The game's wish to keep the screen on (screenSleepTimeout -1) is a phone's: on a desktop
+      // the screen saver and the lock keep working while the game is open.
 
       ++frames;
       const bool final = (extras.quitAfterFrames > 0 && frames >= extras.quitAfterFrames) ||
@@ -453,9 +452,10 @@ int RunWindow(engine::Engine& engine, const app::Options& options, const WindowE
       if (spent < period - 0.001) SDL_Delay(static_cast<Uint32>((period - spent) * 1000));
     }
     SaveOnQuit(engine);
+    StopWatching(engine);
     engine.SetAudioBackend(nullptr);  // closes the mixer while SDL is still up
     display.reset();
-    SDL_DestroyWindow(window);
+    DestroyWindow(window);
   }
   TTF_Quit();
   SDL_Quit();

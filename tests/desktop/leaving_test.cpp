@@ -1,0 +1,214 @@
+// The window game on a display of its own, ended every way a desktop ends a program: the four
+// signals, the window closed, the window destroyed by another program, the game's connection
+// killed, the display gone. Each time a game under way is saved once, the store holds it in
+// its one file, and the process exits 0 instead of living on without a window. And while it
+// runs, the display's screen saver still comes on.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <thread>
+
+#include "engine/prefs.h"
+#include "support/game_fixture.h"
+#include "support/game_process.h"
+
+// Last: the X headers define names (None, Bool, Status) that other headers use.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/scrnsaver.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using testing_support::GameProcess;
+using testing_support::TempDir;
+
+// A virtual display started for one test, on a number it picks itself.
+class VirtualDisplay {
+ public:
+  VirtualDisplay() {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(fds[0]);
+      const std::string fd = std::to_string(fds[1]);
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x1000x24", "-nolisten", "tcp",
+             static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(fds[1]);
+    std::string number;
+    char c;
+    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    if (number.empty()) return;
+    name_ = ":" + number;
+    display_ = XOpenDisplay(name_.c_str());
+  }
+  ~VirtualDisplay() {
+    if (display_) XCloseDisplay(display_);
+    Stop();
+  }
+  void Stop() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+      pid_ = -1;
+    }
+  }
+  // The display is gone for everyone: our own connection is dropped without a word to X.
+  void Vanish() {
+    display_ = nullptr;  // the server's death would make a close hang or fail
+    Stop();
+  }
+  Display* display() const { return display_; }
+  const std::string& name() const { return name_; }
+
+  // The top-level window whose title holds `title`, or 0.
+  ::Window Find(const std::string& title) const { return FindUnder(DefaultRootWindow(display_), title); }
+
+ private:
+  ::Window FindUnder(::Window w, const std::string& title) const {
+    Atom utf8 = XInternAtom(display_, "UTF8_STRING", False), netName = XInternAtom(display_, "_NET_WM_NAME", False);
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display_, w, netName, 0, 1024, False, utf8, &type, &format, &count, &after, &data) ==
+            Success &&
+        data) {
+      const bool match = std::string(reinterpret_cast<char*>(data), count).find(title) != std::string::npos;
+      XFree(data);
+      if (match) return w;
+    }
+    ::Window root, parent, *children = nullptr;
+    unsigned int n = 0;
+    if (!XQueryTree(display_, w, &root, &parent, &children, &n)) return 0;
+    ::Window found = 0;
+    for (unsigned int i = 0; i < n && !found; ++i) found = FindUnder(children[i], title);
+    if (children) XFree(children);
+    return found;
+  }
+
+  pid_t pid_ = -1;
+  std::string name_;
+  Display* display_ = nullptr;
+};
+
+// Polls `done` for up to `limit`.
+bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+  for (auto until = std::chrono::steady_clock::now() + limit; std::chrono::steady_clock::now() < until;) {
+    if (done()) return true;
+    std::this_thread::sleep_for(50ms);
+  }
+  return done();
+}
+
+struct Way {
+  const char* name;
+  std::function<void(VirtualDisplay&, ::Window, pid_t)> end;
+};
+
+void PrintTo(const Way& w, std::ostream* os) {
+  *os << w.name;
+}
+
+class Leaving : public ::testing::TestWithParam<Way> {};
+
+TEST_P(Leaving, SavesTheGameOnceAndExitsZero) {
+  VirtualDisplay x;
+  ASSERT_NE(x.display(), nullptr) << "Xvfb is needed (scripts/setup installs it)";
+  TempDir dir;
+  const std::string script = dir.path() + "/play.txt";
+  // A game under way whose save period never comes round: only leaving can save it.
+  std::ofstream(script) << "call Menu NewGame\nset SaveAndReload.saveTime 100000\nset PlayerAttribute.money 4242\n";
+  GameProcess game({testing_support::SnackBinary(), "--data-dir", dir.path() + "/data", "--console-script", script},
+                   {"DISPLAY=" + x.name(), "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"});
+  ::Window window = 0;
+  ASSERT_TRUE(WaitFor([&] { return (window = x.Find("Snack Stall")) != 0; }, 15s)) << game.Stderr();
+  std::this_thread::sleep_for(300ms);  // a few frames in the window
+
+  GetParam().end(x, window, game.pid());
+  const int code = game.WaitWithin(10000);
+  ASSERT_EQ(code, 0) << (code == -1 ? "still running without its window" : "") << "\n" << game.Stderr();
+
+  const std::string store = dir.path() + "/data/prefs.sqlite3";
+  std::error_code ec;
+  EXPECT_TRUE(!fs::exists(store + "-wal") || fs::file_size(store + "-wal", ec) == 0)
+      << "the log is folded into the store file";
+  // The store file alone, without anything beside it, holds the game.
+  TempDir copy;
+  fs::copy_file(store, copy.path() + "/prefs.sqlite3");
+  engine::Prefs prefs;
+  std::string err;
+  ASSERT_TRUE(prefs.Open(copy.path() + "/prefs.sqlite3", err)) << err;
+  ASSERT_TRUE(prefs.HasKey("data")) << "nothing was saved on the way out";
+  EXPECT_EQ(nlohmann::json::parse(prefs.GetString("data"))["money"], 4242);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryWay, Leaving,
+                         ::testing::Values(Way{"Sigterm", [](VirtualDisplay&, ::Window, pid_t p) { kill(p, SIGTERM); }},
+                                           Way{"Sigint", [](VirtualDisplay&, ::Window, pid_t p) { kill(p, SIGINT); }},
+                                           Way{"Sighup", [](VirtualDisplay&, ::Window, pid_t p) { kill(p, SIGHUP); }},
+                                           Way{"Sigquit", [](VirtualDisplay&, ::Window, pid_t p) { kill(p, SIGQUIT); }},
+                                           Way{"WindowClosed",
+                                               [](VirtualDisplay& x, ::Window w, pid_t) {
+                                                 // What a window manager sends for the close button.
+                                                 XEvent e{};
+                                                 e.xclient.type = ClientMessage;
+                                                 e.xclient.window = w;
+                                                 e.xclient.message_type =
+                                                     XInternAtom(x.display(), "WM_PROTOCOLS", False);
+                                                 e.xclient.format = 32;
+                                                 e.xclient.data.l[0] = static_cast<long>(
+                                                     XInternAtom(x.display(), "WM_DELETE_WINDOW", False));
+                                                 e.xclient.data.l[1] = CurrentTime;
+                                                 XSendEvent(x.display(), w, False, NoEventMask, &e);
+                                                 XFlush(x.display());
+                                               }},
+                                           Way{"WindowDestroyed",
+                                               [](VirtualDisplay& x, ::Window w, pid_t) {
+                                                 XDestroyWindow(x.display(), w);
+                                                 XFlush(x.display());
+                                               }},
+                                           Way{"ConnectionKilled",
+                                               [](VirtualDisplay& x, ::Window w, pid_t) {
+                                                 XKillClient(x.display(), w);
+                                                 XFlush(x.display());
+                                               }},
+                                           Way{"DisplayGone", [](VirtualDisplay& x, ::Window, pid_t) { x.Vanish(); }}),
+                         [](const ::testing::TestParamInfo<Way>& info) { return std::string(info.param.name); });
+
+TEST(Desktop, TheScreenSaverStillComesOnWhileTheGameRuns) {
+  VirtualDisplay x;
+  ASSERT_NE(x.display(), nullptr) << "Xvfb is needed (scripts/setup installs it)";
+  int event = 0, error = 0;
+  ASSERT_TRUE(XScreenSaverQueryExtension(x.display(), &event, &error)) << "the display has no screen saver extension";
+  XSetScreenSaver(x.display(), 1, 0, DontPreferBlanking, AllowExposures);  // on after a second idle
+  XFlush(x.display());
+  TempDir dir;
+  GameProcess game({testing_support::SnackBinary(), "--data-dir", dir.path() + "/data"},
+                   {"DISPLAY=" + x.name(), "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"});
+  ASSERT_TRUE(WaitFor([&] { return x.Find("Snack Stall") != 0; }, 15s)) << game.Stderr();
+  XScreenSaverInfo* info = XScreenSaverAllocInfo();
+  const bool on = WaitFor(
+      [&] {
+        XScreenSaverQueryInfo(x.display(), DefaultRootWindow(x.display()), info);
+        return info->state == ScreenSaverOn;
+      },
+      5s);
+  XFree(info);
+  EXPECT_TRUE(on) << "the game kept the screen saver off";
+  kill(game.pid(), SIGTERM);
+  EXPECT_EQ(game.WaitWithin(10000), 0);
+}
+
+}  // namespace
