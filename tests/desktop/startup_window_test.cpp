@@ -1,0 +1,119 @@
+// Started from the desktop, a game that cannot start says why in a window of its own, not only
+// on a terminal nobody sees: another copy on the same save, a data directory it may not use,
+// broken settings, a broken table. The window waits for the player and the exit code tells.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "engine/prefs.h"
+#include "support/game_fixture.h"
+#include "support/game_process.h"
+
+#include "desktop/virtual_display.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using testing_support::GameProcess;
+using testing_support::TempDir;
+using testing_support::VirtualDisplay;
+using testing_support::WaitFor;
+
+struct Failure {
+  const char* name;
+  // Prepares `dir` and returns the arguments that make the game fail there.
+  std::function<std::vector<std::string>(const std::string& dir, engine::Prefs& holder)> setUp;
+  int exitCode;
+  const char* said;  // on stderr
+};
+
+void PrintTo(const Failure& f, std::ostream* os) {
+  *os << f.name;
+}
+
+// A copy of the shipped assets with `file` rewritten by `edit`.
+std::string AssetsWith(const std::string& dir, const std::string& file,
+                       const std::function<std::string(std::string)>& edit) {
+  const std::string assets = dir + "/assets";
+  fs::copy(SNACK_SOURCE_ASSETS, assets, fs::copy_options::recursive);
+  std::ifstream in(assets + "/" + file, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  in.close();
+  std::ofstream(assets + "/" + file, std::ios::binary | std::ios::trunc) << edit(s.str());
+  return assets;
+}
+
+std::string Replace(std::string text, const std::string& from, const std::string& to) {
+  const size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+class StartupWindow : public ::testing::TestWithParam<Failure> {};
+
+TEST_P(StartupWindow, TheReasonIsShownInAWindowThatWaitsForThePlayer) {
+  VirtualDisplay x;
+  ASSERT_NE(x.display(), nullptr) << "Xvfb is needed (scripts/setup installs it)";
+  TempDir dir;
+  ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+  engine::Prefs holder;
+  std::vector<std::string> argv = GetParam().setUp(dir.path(), holder);
+  argv.insert(argv.begin(), testing_support::SnackBinary());
+  if (argv[1] == "AS_PLAYER") {
+    argv.erase(argv.begin() + 1);
+    if (geteuid() == 0) argv.insert(argv.begin(), {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+  }
+  GameProcess game(argv, {"DISPLAY=" + x.name(), "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"});
+  ::Window window = 0;
+  ASSERT_TRUE(WaitFor([&] { return (window = x.Find("小吃摊 Snack Stall")) != 0; }, 15s)) << "no window came up\n"
+                                                                                          << game.Stderr();
+  EXPECT_EQ(game.WaitWithin(500), -1) << "the window stays until the player closes it";
+  testing_support::AskToClose(x.display(), window);
+  EXPECT_EQ(game.WaitWithin(10000), GetParam().exitCode) << game.Stderr();
+  EXPECT_NE(game.Stderr().find(GetParam().said), std::string::npos) << game.Stderr();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryFailure, StartupWindow,
+    ::testing::Values(Failure{"AnotherCopyRunning",
+                              [](const std::string& dir, engine::Prefs& holder) {
+                                std::string err;
+                                fs::create_directories(dir + "/data");
+                                EXPECT_TRUE(holder.Open(dir + "/data/prefs.sqlite3", err)) << err;
+                                return std::vector<std::string>{"--data-dir", dir + "/data"};
+                              },
+                              1, "already running"},
+                      Failure{"DataDirectoryRefused",
+                              [](const std::string& dir, engine::Prefs&) {
+                                // A directory the player may not write into.
+                                fs::create_directories(dir + "/locked");
+                                chmod((dir + "/locked").c_str(), 0555);
+                                return std::vector<std::string>{"AS_PLAYER", "--data-dir", dir + "/locked/snackstall"};
+                              },
+                              1, "cannot create data directory"},
+                      Failure{"BrokenSettings",
+                              [](const std::string& dir, engine::Prefs&) {
+                                const std::string assets = AssetsWith(dir, "settings.json", [](std::string s) {
+                                  return Replace(s, "\"saveTime\": 4", "\"saveTime\": \"soon\"");
+                                });
+                                return std::vector<std::string>{"--assets", assets, "--data-dir", dir + "/data"};
+                              },
+                              2, "SaveAndReload.saveTime"},
+                      Failure{"BrokenTable",
+                              [](const std::string& dir, engine::Prefs&) {
+                                const std::string assets = AssetsWith(dir, "Data/Material.csv", [](std::string s) {
+                                  return Replace(s, "1,面粉,4,", "1,面粉,four,");
+                                });
+                                return std::vector<std::string>{"--assets", assets, "--data-dir", dir + "/data"};
+                              },
+                              2, "Material.csv"}),
+    [](const ::testing::TestParamInfo<Failure>& info) { return std::string(info.param.name); });
+
+}  // namespace
