@@ -1,6 +1,7 @@
 #include "engine/resources.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -23,6 +24,37 @@ std::optional<std::string> Resources::LoadText(const std::string& name) const {
   return ss.str();
 }
 
+namespace {
+
+// Hears the first syntax error of a parse, with where it is; everything else is taken as it
+// comes (the document itself is built by the plain parse).
+struct SyntaxError : nlohmann::json_sax<nlohmann::json> {
+  size_t position = 0;
+  std::string what;
+  bool null() override { return true; }
+  bool boolean(bool) override { return true; }
+  bool number_integer(number_integer_t) override { return true; }
+  bool number_unsigned(number_unsigned_t) override { return true; }
+  bool number_float(number_float_t, const string_t&) override { return true; }
+  bool string(string_t&) override { return true; }
+  bool binary(binary_t&) override { return true; }
+  bool start_object(std::size_t) override { return true; }
+  bool key(string_t&) override { return true; }
+  bool end_object() override { return true; }
+  bool start_array(std::size_t) override { return true; }
+  bool end_array() override { return true; }
+  bool parse_error(std::size_t at, const std::string&, const nlohmann::detail::exception& ex) override {
+    position = at;
+    what = ex.what();
+    // "[json.exception.parse_error.101] parse error at line 3, column 5: syntax error ..." says
+    // where already; only the part after the library's own tag is worth the player's time.
+    if (const size_t tag = what.find("] "); tag != std::string::npos) what = what.substr(tag + 2);
+    return false;
+  }
+};
+
+}  // namespace
+
 bool Settings::Load(const std::string& path, std::string& err) {
   path_ = path;
   std::ifstream in(path, std::ios::binary);
@@ -32,13 +64,29 @@ bool Settings::Load(const std::string& path, std::string& err) {
   }
   std::ostringstream ss;
   ss << in.rdbuf();
-  doc_ = nlohmann::json::parse(ss.str(), nullptr, false);
-  if (doc_.is_discarded() || !doc_.is_object()) {
-    err = path + " is not a JSON object";
+  std::string text = ss.str();
+  // A UTF-8 byte order mark, as some editors write one, is no part of the JSON.
+  if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
+  doc_ = nlohmann::json::parse(text, nullptr, false);
+  if (doc_.is_discarded()) {
+    SyntaxError where;
+    nlohmann::json::sax_parse(text, &where);
+    err = path + ": not valid JSON: " + (where.what.empty() ? "cannot be read" : where.what);
+    doc_ = nlohmann::json::object();
+    return false;
+  }
+  if (!doc_.is_object()) {
+    err = path + ": should hold a JSON object ({ ... }), found " + Found(doc_);
     doc_ = nlohmann::json::object();
     return false;
   }
   return true;
+}
+
+std::string Settings::Found(const nlohmann::json& j) {
+  std::string text = j.dump();
+  if (text.size() > 40) text = text.substr(0, 37) + "...";
+  return text;
 }
 
 const nlohmann::json* Settings::Find(const std::string& key) {
@@ -71,9 +119,19 @@ int32_t Settings::Int(const std::string& key) {
   int32_t v = 0;
   std::string why;
   // Read through the checked conversion: 4294967306 must not wrap round to a harmless 10.
-  if (!JsonTraits<int32_t>::From(*j, v, why))
-    return Fail(key, j->is_number_integer() ? "is out of range" : "should be an integer"), 0;
-  return v;
+  if (JsonTraits<int32_t>::From(*j, v, why)) return v;
+  // An integer beyond 64 bits reaches us as a float; it is still an integer, just too large.
+  const bool integral = j->is_number_integer() || (j->is_number_float() && std::isfinite(j->get<double>()) &&
+                                                   std::trunc(j->get<double>()) == j->get<double>());
+  if (integral) {
+    const bool negative =
+        j->is_number_float() ? j->get<double>() < 0 : !j->is_number_unsigned() && j->get<int64_t>() < 0;
+    Fail(key, negative ? "is too small: " + Found(*j) + " (the smallest is -2147483648)"
+                       : "is too large: " + Found(*j) + " (the largest is 2147483647)");
+  } else {
+    Fail(key, "should be an integer, found " + Found(*j));
+  }
+  return 0;
 }
 
 float Settings::Float(const std::string& key) {
@@ -82,14 +140,58 @@ float Settings::Float(const std::string& key) {
   float v = 0;
   std::string why;
   if (!JsonTraits<float>::From(*j, v, why))
-    return Fail(key, j->is_number() ? "is out of range" : "should be a number"), 0.0f;
+    return Fail(key, j->is_number() ? "is too large: " + Found(*j) : "should be a number, found " + Found(*j)), 0.0f;
   return v;
 }
 
 int32_t Settings::IntAtLeast(const std::string& key, int32_t least) {
   const size_t failedBefore = failedReads_;
   const int32_t v = Int(key);
-  if (failedReads_ == failedBefore && v < least) Fail(key, "should be at least " + std::to_string(least));
+  if (failedReads_ == failedBefore && v < least)
+    Fail(key, "should be at least " + std::to_string(least) + ", found " + std::to_string(v));
+  return v;
+}
+
+int32_t Settings::IntInRange(const std::string& key, int32_t least, int32_t most) {
+  const size_t failedBefore = failedReads_;
+  const int32_t v = Int(key);
+  if (failedReads_ == failedBefore && (v < least || v > most))
+    Fail(key,
+         "should be from " + std::to_string(least) + " to " + std::to_string(most) + ", found " + std::to_string(v));
+  return v;
+}
+
+int32_t Settings::IntOneOf(const std::string& key, const std::vector<int32_t>& allowed) {
+  const size_t failedBefore = failedReads_;
+  const int32_t v = Int(key);
+  if (failedReads_ == failedBefore && std::find(allowed.begin(), allowed.end(), v) == allowed.end()) {
+    std::string list;
+    for (int32_t a : allowed) list += (list.empty() ? "" : ", ") + std::to_string(a);
+    Fail(key, "should be one of " + list + ", found " + std::to_string(v));
+  }
+  return v;
+}
+
+float Settings::FloatAtLeast(const std::string& key, float least) {
+  const size_t failedBefore = failedReads_;
+  const float v = Float(key);
+  if (failedReads_ == failedBefore && !(v >= least)) {
+    std::ostringstream what;
+    what << "should be at least " << least << ", found " << v;
+    Fail(key, what.str());
+  }
+  return v;
+}
+
+std::vector<int32_t> Settings::IntArrayRising(const std::string& key, size_t length, int32_t least) {
+  const size_t failedBefore = failedReads_;
+  std::vector<int32_t> v = IntArray(key, length);
+  if (failedReads_ != failedBefore) return v;
+  bool rising = !v.empty() && v[0] >= least;
+  for (size_t i = 1; i < v.size(); ++i) rising = rising && v[i] > v[i - 1];
+  if (!rising)
+    Fail(key, "should be " + std::to_string(length) + " rising integers from " + std::to_string(least) + " up, found " +
+                  Found(nlohmann::json(v)));
   return v;
 }
 
@@ -98,7 +200,7 @@ float Settings::FloatAbove(const std::string& key, float bound) {
   const float v = Float(key);
   if (failedReads_ == failedBefore && !(v > bound)) {
     std::ostringstream what;
-    what << "should be above " << bound;
+    what << "should be above " << bound << ", found " << v;
     Fail(key, what.str());
   }
   return v;

@@ -30,7 +30,12 @@ class Settings {
   std::vector<float> FloatArray(const std::string& key, size_t expectedLength = 0);
   // The same reads for numbers that only work in a range; a value outside is reported by key.
   int32_t IntAtLeast(const std::string& key, int32_t least);
+  int32_t IntInRange(const std::string& key, int32_t least, int32_t most);
+  int32_t IntOneOf(const std::string& key, const std::vector<int32_t>& allowed);
   float FloatAbove(const std::string& key, float bound);
+  float FloatAtLeast(const std::string& key, float least);
+  // `length` integers, each larger than the one before, the first at least `least`.
+  std::vector<int32_t> IntArrayRising(const std::string& key, size_t length, int32_t least);
 
   bool ok() const { return errors_.empty(); }
   const std::vector<std::string>& errors() const { return errors_; }
@@ -39,6 +44,8 @@ class Settings {
  private:
   const nlohmann::json* Find(const std::string& key);
   void Fail(const std::string& key, const std::string& what);
+  // "found ..." for a value of the wrong kind, short enough for one line.
+  static std::string Found(const nlohmann::json& j);
   nlohmann::json doc_ = nlohmann::json::object();
   std::string path_ = "settings.json";
   std::vector<std::string> errors_;  // each bad key once, however often it is read

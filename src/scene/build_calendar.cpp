@@ -55,7 +55,7 @@ TopBarParts BuildTopBar(MainScene& m) {
   auto* date = area->Add<Date>();
   // A day of no length would turn the calendar over in every frame.
   date->refreshTime = m.settings->FloatAbove("Date.refreshTime", 0);
-  date->time = m.settings->Float("Date.time");
+  date->time = m.settings->FloatAtLeast("Date.time", 0);
   date->Day = style::Text(area, "Day", "第1天", {-60, -38, 0}, {120, 40}, 28, style::kWhite);
   SetBold(date->Day);
   date->Week = style::Text(area, "Week", "星期一", {60, -38, 0}, {120, 40}, 26, style::kWhite);
@@ -66,8 +66,8 @@ TopBarParts BuildTopBar(MainScene& m) {
   // and its duration bar beside it (inactive until an event runs).
   Node* eventNode = style::Box(area, "Event", {0, 36, 0}, {250, 48});
   auto* event = eventNode->Add<Event>();
-  event->eventPro = m.settings->Int("Event.eventPro");
-  event->panelShowDuration = m.settings->Int("Event.panelShowDuration");
+  event->eventPro = m.settings->IntInRange("Event.eventPro", 0, 100);
+  event->panelShowDuration = m.settings->IntAtLeast("Event.panelShowDuration", 0);
   event->time = 0;
 
   Node* icon = style::Panel(eventNode, "EventIcon", {-92, 0, 0}, {66, 40}, style::kAccent, 12);
@@ -82,7 +82,7 @@ TopBarParts BuildTopBar(MainScene& m) {
   auto* progress = bar->Add<Progress>();
   progress->full = bar->child(0);
   // Above zero, so the hidden bar never reads as a finished event.
-  progress->createTime = m.settings->Float("Event.barFullTime");
+  progress->createTime = m.settings->FloatAbove("Event.barFullTime", 0);
   bar->SetActive(false);
   event->Progress = bar;
   return {date, event};
@@ -181,7 +181,7 @@ Turntable* BuildWheel(MainScene& m, Node* view) {
   Node* wheel = style::Panel(view, "Turntable", {0, 0, 0}, {kViewW, kViewH}, style::kBackground, 0);
   wheel->tag = "Turntableview";
   auto* turntable = wheel->Add<Turntable>();
-  turntable->spend = m.settings->Int("Turntable.spend");
+  turntable->spend = m.settings->IntAtLeast("Turntable.spend", 0);
 
   Node* band = style::Panel(wheel, "Title", {0, kTop + 24, 0}, {kViewW, 48}, style::kPaper, 0);
   style::Text(band, "Text", "幸运转盘", {0, 0, 0}, {kViewW, 48}, 30, style::kBrown);
@@ -251,7 +251,7 @@ Node* FestivalBuff(Node* parent, const std::string& name, const std::string& tit
 CrazyThursday* BuildFestival(MainScene& m, Node* view) {
   Node* panel = style::Panel(view, "CrazyThursday", {0, 0, 0}, {kViewW, kViewH}, style::kBackground, 0);
   auto* festival = panel->Add<CrazyThursday>();
-  festival->spend = m.settings->Int("CrazyThursday.spend");
+  festival->spend = m.settings->IntAtLeast("CrazyThursday.spend", 0);
 
   Node* band = style::Panel(panel, "Title", {0, kTop + 24, 0}, {kViewW, 48}, style::kPaper, 0);
   style::Text(band, "Text", "疯狂星期四美食节", {0, 0, 0}, {kViewW, 48}, 30, style::kBrown);

@@ -98,9 +98,9 @@ void BuildWarehouse(MainScene& m) {
   Title(view, "仓库");
 
   auto* major = view->Add<WarehouseMajor>();
-  major->upgradeSpend = m.settings->Int("WarehouseMajor.upgradeSpend");
-  major->upgradeCapacity = m.settings->Int("WarehouseMajor.upgradeCapacity");
-  major->maxCapacity = m.settings->Int("WarehouseMajor.maxCapacity");
+  major->upgradeSpend = m.settings->IntAtLeast("WarehouseMajor.upgradeSpend", 0);
+  major->upgradeCapacity = m.settings->IntAtLeast("WarehouseMajor.upgradeCapacity", 1);
+  major->maxCapacity = m.settings->IntAtLeast("WarehouseMajor.maxCapacity", 1);
   major->ifUpgrading = false;
 
   const float capY = kTop + 70;
@@ -164,10 +164,10 @@ void BuildResearch(MainScene& m) {
   Title(view, "研发");
 
   auto* create = view->Add<Create>();
-  create->CreateSpend = m.settings->Int("Create.CreateSpend");
-  create->failCompensate = m.settings->Int("Create.failCompensate");
-  create->successCompensate = m.settings->Int("Create.successCompensate");
-  create->emptyWeight = m.settings->Int("Create.emptyWeight");
+  create->CreateSpend = m.settings->IntAtLeast("Create.CreateSpend", 0);
+  create->failCompensate = m.settings->IntAtLeast("Create.failCompensate", 0);
+  create->successCompensate = m.settings->IntAtLeast("Create.successCompensate", 0);
+  create->emptyWeight = m.settings->IntAtLeast("Create.emptyWeight", 0);
   create->state = 1;
   create->mealId = 0;
 
@@ -182,7 +182,7 @@ void BuildResearch(MainScene& m) {
   // The chance and the research bar share one line: the chance while idle, the bar otherwise.
   const float lineY = kTop + 400;
   create->Probability = style::Text(view, "Probability", "", {0, lineY, 0}, {460, 40}, 28, style::kBrown);
-  Node* bar = ProgressBar(view, "ResearchBar", {0, lineY, 0}, {420, 28}, m.settings->Float("Create.duration"));
+  Node* bar = ProgressBar(view, "ResearchBar", {0, lineY, 0}, {420, 28}, m.settings->FloatAbove("Create.duration", 0));
   bar->SetActive(false);
   create->Progress = bar;
 

@@ -130,7 +130,7 @@ void BuildNavigation(MainScene& m) {
 Collection* BuildCollection(MainScene& m, Node** header) {
   Node* view = m.collectionView;
   auto* collection = view->Add<Collection>();
-  collection->countEachPage = m.settings->Int("Collection.countEachPage");
+  collection->countEachPage = m.settings->IntAtLeast("Collection.countEachPage", 1);
 
   Node* band = style::Panel(view, "Title", {0, kViewTop + 30, 0}, {style::kScreenW, 60}, style::kPaper, 0);
   style::Text(band, "Text", "美食图鉴", {0, 0, 0}, {260, 56}, 30, style::kBrown);
@@ -253,7 +253,7 @@ Achievement* BuildAchievements(MainScene& m) {
 
 SaveAndReload* BuildSaving(MainScene& m) {
   auto* save = m.canvas->Add<SaveAndReload>();
-  save->saveTime = m.settings->Float("SaveAndReload.saveTime");
+  save->saveTime = m.settings->FloatAtLeast("SaveAndReload.saveTime", 1);
   // Wired to whatever the other screens built; a missing piece makes saving refuse with a
   // logged reason instead of writing a document that could not be restored.
   if (m.stockList) save->Warehouse = m.stockList->node();

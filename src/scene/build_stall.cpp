@@ -88,12 +88,12 @@ void BuildSlot(MainScene& m, Node* container, int index) {
   Node* card = style::Panel(container, "Slot" + std::to_string(index), {0, y, 0}, {kCardW, kCardH}, style::kCard, 14);
   auto* meal = card->Add<Meal>();
   meal->order = index;
-  meal->id = m.settings->Int(key + "id");
+  meal->id = m.settings->IntOneOf(key + "id", {5, 15, 20});
   meal->isLock = m.settings->Bool(key + "isLock");
   meal->isEmpty = m.settings->Bool(key + "isEmpty");
   meal->isUnlocking = m.settings->Bool(key + "isUnlocking");
-  meal->unLockMoney = m.settings->Int(key + "unLockMoney");
-  meal->levelCount = m.settings->IntArray("Meal.levelCount", 3);
+  meal->unLockMoney = m.settings->IntAtLeast(key + "unLockMoney", 0);
+  meal->levelCount = m.settings->IntArrayRising("Meal.levelCount", 3, 1);
 
   meal->Name = style::Text(card, "Name", "", {-140, -30, 0}, {220, 36}, 28, style::kBrown, Align::Left);
   meal->Price = style::Text(card, "Price", "", {110, -30, 0}, {130, 36}, 28, style::kHeader, Align::Right);
@@ -112,7 +112,7 @@ void BuildSlot(MainScene& m, Node* container, int index) {
   Node* unlockBar = style::Bar(meal->UnLocking, "UnlockBar", {0, 22, 0}, {420, 18}, style::kGreen, style::kPaper);
   auto* timer = unlockBar->Add<Progress>();
   timer->full = unlockBar->child(0);
-  timer->createTime = m.settings->Float(key + "unlockDuration");
+  timer->createTime = m.settings->FloatAbove(key + "unlockDuration", 0);
   meal->UnlockProgress = unlockBar;
 
   meal->Lock = Overlay(card, "Lock", kLockCover, meal->isLock);
@@ -191,7 +191,7 @@ void BuildStall(MainScene& m) {
   Node* board = style::Box(m.sellView, "Board", {0, 0, 0}, {kViewW, kViewH});
   board->tag = "Sell";
   auto* sell = board->Add<Sell>();
-  sell->maxSell = m.settings->Int("Sell.maxSell");
+  sell->maxSell = m.settings->IntAtLeast("Sell.maxSell", 1);
   sell->countEachPage = m.settings->IntAtLeast("Sell.countEachPage", 1);
 
   Node* title = style::Panel(board, "Title", {0, kTop + kTitleH / 2, 0}, {kViewW, kTitleH}, style::kPaper, 0);

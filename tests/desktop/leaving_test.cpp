@@ -54,7 +54,11 @@ TEST_P(Leaving, SavesTheGameOnceAndExitsZero) {
                    {"DISPLAY=" + x.name(), "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"});
   ::Window window = 0;
   ASSERT_TRUE(WaitFor([&] { return (window = x.Find("Snack Stall")) != 0; }, 15s)) << game.Stderr();
-  std::this_thread::sleep_for(300ms);  // a few frames in the window
+  // A few frames in the window; a GPU renderer makes the window anew as it starts, so the one
+  // to act on is the one there now.
+  std::this_thread::sleep_for(500ms);
+  window = x.Find("Snack Stall");
+  ASSERT_NE(window, 0u);
 
   GetParam().end(x, window, game.pid());
   const int code = game.WaitWithin(10000);

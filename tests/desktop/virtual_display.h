@@ -47,6 +47,9 @@ class VirtualDisplay {
     if (number.empty()) return;
     name_ = ":" + number;
     display_ = XOpenDisplay(name_.c_str());
+    // A request about a window the game has just replaced must fail the check that made it,
+    // not end the test process (the X library's own handler exits).
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
   }
   ~VirtualDisplay() {
     if (display_) XCloseDisplay(display_);

@@ -362,7 +362,6 @@ int RunWindow(engine::Engine& engine, const app::Options& options, const WindowE
       return 1;
     }
     SDL_SetWindowMinimumSize(window, 270, 480);
-    WatchWindow(window, engine);
     std::string iconErr;
     if (SDL_Surface* icon = DrawIcon(64, options.font, iconErr)) {
       SDL_SetWindowIcon(window, icon);
@@ -377,6 +376,8 @@ int RunWindow(engine::Engine& engine, const app::Options& options, const WindowE
       return 1;
     }
     engine.log().Info(std::string("drawing with the ") + display->name() + " display");
+    // Only now: a GPU renderer may have made the window anew.
+    WatchWindow(window, engine);
 
     std::string why;
     if (auto audio = MixerAudio::Open(why))
