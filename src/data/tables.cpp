@@ -3,6 +3,7 @@
 #include <initializer_list>
 #include <unordered_set>
 
+#include "data/checks.h"
 #include "engine/engine.h"
 
 namespace lib {
@@ -15,7 +16,8 @@ std::optional<CsvReadWrite::Lines> CsvReadWrite::LoadTextFile(const std::optiona
   }
   Lines lines;
   const std::string& text = *textFile;
-  size_t start = 0;
+  // A UTF-8 byte order mark, as spreadsheet programs write one, belongs to no cell.
+  size_t start = text.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;
   while (true) {
     size_t lf = text.find('\n', start);
     std::string line = text.substr(start, lf == std::string::npos ? std::string::npos : lf - start);
@@ -44,50 +46,80 @@ std::string DataError::Describe() const {
 
 template <class R>
 bool FillTable(RecordTable<R>& table, const lib::CsvReadWrite::Lines& lines, const std::string& file,
-               DataError& error) {
+               std::vector<DataError>& errors, TableSource* source) {
+  const size_t before = errors.size();
+  if (source) source->file = file;
   if (lines.empty()) return true;
   const auto& header = lines[0];
   const engine::TypeInfo& type = engine::TypeOf<R>();
   std::vector<const engine::FieldInfo*> columns;
-  for (const auto& name : header) columns.push_back(type.Field(name));
+  for (size_t j = 0; j < header.size(); ++j) {
+    columns.push_back(type.Field(header[j]));
+    if (source && columns.back()) source->column.emplace(header[j], static_cast<int>(j + 1));
+  }
   // Lines 4 .. L-1 (1-based); the last element is the text after the final line feed.
   for (size_t li = 3; li + 1 < lines.size(); ++li) {
     const auto& cells = lines[li];
+    const int line = static_cast<int>(li + 1);
     if (cells.size() > header.size() + 1) {
-      error = {file, static_cast<int>(li + 1), static_cast<int>(header.size() + 2),
-               "a record line may have at most one cell more than the header (" + std::to_string(header.size()) +
-                   " columns), found " + std::to_string(cells.size()) + " cells"};
-      return false;
+      errors.push_back({file, line, static_cast<int>(header.size() + 2),
+                        "a record line may have at most one cell more than the header (" +
+                            std::to_string(header.size()) + " columns), found " + std::to_string(cells.size()) +
+                            " cells"});
+      continue;
     }
+    if (source && cells.size() == 1 && (cells[0].empty() || cells[0] == "\r")) source->blankLines.insert(line);
     R record{};
+    bool good = true;
     for (size_t j = 0; j + 1 < cells.size(); ++j) {
       const engine::FieldInfo* f = j < columns.size() ? columns[j] : nullptr;
       if (!f || !f->setFromText) continue;
       std::string expected;
       if (!f->setFromText(&record, cells[j], expected)) {
-        error = {file, static_cast<int>(li + 1), static_cast<int>(j + 1),
-                 "column " + f->name + ": expected " + expected + ", found \"" + cells[j] + "\""};
-        return false;
+        errors.push_back({file, line, static_cast<int>(j + 1),
+                          "column " + f->name + ": expected " + expected + ", found \"" + cells[j] + "\""});
+        good = false;
       }
     }
+    if (!good) continue;
     if (table.contains(record.id)) {
-      error = {file, static_cast<int>(li + 1), 1, "duplicate id " + std::to_string(record.id)};
-      return false;
+      errors.push_back({file, line, 1, "duplicate id " + std::to_string(record.id)});
+      continue;
     }
     table[record.id] = record;
+    if (source) source->line[record.id] = line;
   }
-  return true;
+  return errors.size() == before;
+}
+
+template <class R>
+bool FillTable(RecordTable<R>& table, const lib::CsvReadWrite::Lines& lines, const std::string& file,
+               DataError& error) {
+  std::vector<DataError> errors;
+  if (FillTable(table, lines, file, errors)) return true;
+  error = errors.front();
+  return false;
 }
 
 }  // namespace data
 
 namespace {
 template <class Table>
-bool LoadInto(Table& t, const std::optional<std::string>& csv, engine::Log& log, data::DataError& error,
-              const char* file) {
+bool LoadInto(Table& t, const std::optional<std::string>& csv, engine::Log& log, std::vector<data::DataError>& errors,
+              data::TableSource* source, const char* file) {
+  if (source) source->file = file;
   auto lines = lib::CsvReadWrite::LoadTextFile(csv, log);
   if (!lines) return true;  // missing resource: the table stays empty
-  return data::FillTable(t.dbDictionary, *lines, file, error);
+  return data::FillTable(t.dbDictionary, *lines, file, errors, source);
+}
+
+template <class Table>
+bool LoadInto(Table& t, const std::optional<std::string>& csv, engine::Log& log, data::DataError& error,
+              const char* file) {
+  std::vector<data::DataError> errors;
+  if (LoadInto(t, csv, log, errors, nullptr, file)) return true;
+  error = errors.front();
+  return false;
 }
 
 template <class Table>
@@ -153,6 +185,10 @@ void LoadCrazyData::CrazyData::Reflect(engine::TypeBuilder<CrazyData>& t) {
   }                                                                                                         \
   bool Class::LoadDb(const std::optional<std::string>& csvFile, engine::Log& log, data::DataError& error) { \
     return LoadInto(*this, csvFile, log, error, File);                                                      \
+  }                                                                                                         \
+  bool Class::LoadDb(const std::optional<std::string>& csvFile, engine::Log& log,                           \
+                     std::vector<data::DataError>& errors, data::TableSource* source) {                     \
+    return LoadInto(*this, csvFile, log, errors, source, File);                                             \
   }                                                                                                         \
   void Class::Reflect(engine::TypeBuilder<Class>& t) {                                                      \
     t.field("dbDictionary", &Class::dbDictionary);                                                          \
@@ -228,19 +264,26 @@ void LoadData::OnCreate() {
   buffFile = res.LoadText("Data/Buff");
   eventFile = res.LoadText("Data/Event");
   crazyFile = res.LoadText("Data/Crazy");
-  auto load = [&](auto* table, const std::optional<std::string>& file) {
+  data::Sources sources;
+  bool read = false;
+  std::vector<data::DataError> errors;
+  auto load = [&](auto* table, const std::optional<std::string>& file, data::TableSource& source) {
     if (!table->dbDictionary.empty()) return;
-    data::DataError error;
-    if (!table->LoadDb(file, log, error)) {
-      log.Error("data error: " + error.Describe());
-      LoadErrors().push_back(error);
-    }
+    read = true;
+    table->LoadDb(file, log, errors, &source);
   };
-  load(LoadMealData, mealFile);
-  load(LoadMaterialData, materialFile);
-  load(LoadBuffData, buffFile);
-  load(LoadEventlData, eventFile);
-  load(LoadCrazyData, crazyFile);
+  load(LoadMealData, mealFile, sources.meal);
+  load(LoadMaterialData, materialFile, sources.material);
+  load(LoadBuffData, buffFile, sources.buff);
+  load(LoadEventlData, eventFile, sources.event);
+  load(LoadCrazyData, crazyFile, sources.crazy);
+  // What the cells mean is checked once every cell could be read: a record left out for a bad
+  // cell would otherwise show up again as an unknown id.
+  if (read && errors.empty()) errors = data::CheckTables(sources);
+  for (const auto& e : errors) {
+    log.Error("data error: " + e.Describe());
+    LoadErrors().push_back(e);
+  }
 }
 
 void LoadData::Reflect(engine::TypeBuilder<LoadData>& t) {

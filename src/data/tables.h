@@ -2,7 +2,9 @@
 // The five data tables. Each table class holds its single instance in a short static field and
 // hands it out through getInstance(); its `dbDictionary` maps id to record in file order.
 #include <cstdint>
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -37,10 +39,23 @@ struct DataError {
   std::string Describe() const;
 };
 
+// Where the records of a table came from: for the checks that look at what a record means
+// (data/checks.h), which must still name the line and column.
+struct TableSource {
+  std::string file;
+  std::map<std::string, int> column;  // field -> its column in the header, from 1
+  std::map<int32_t, int> line;        // record id -> its line, from 1
+  std::set<int> blankLines;           // record lines that held nothing at all
+};
+
 // Fills `table` from the lines of a text table (header line 1, records from line 4, the last
-// cell of every record line and the text after the last line feed unread). Returns false at
-// the first data error: a malformed number, a duplicate id, or a record line more than one cell
-// longer than the header.
+// cell of every record line and the text after the last line feed unread). Every data error is
+// added to `errors` (a malformed number, a duplicate id, a record line more than one cell
+// longer than the header); a record with one is left out. False when there was any.
+template <class R>
+bool FillTable(RecordTable<R>& table, const lib::CsvReadWrite::Lines& lines, const std::string& file,
+               std::vector<DataError>& errors, TableSource* source = nullptr);
+// The same, keeping only the first error.
 template <class R>
 bool FillTable(RecordTable<R>& table, const lib::CsvReadWrite::Lines& lines, const std::string& file, DataError& error);
 
@@ -87,6 +102,8 @@ class LoadMealData {
 
   static LoadMealData* getInstance();
   bool LoadDb(const std::optional<std::string>& csvFile, engine::Log& log, data::DataError& error);
+  bool LoadDb(const std::optional<std::string>& csvFile, engine::Log& log, std::vector<data::DataError>& errors,
+              data::TableSource* source);
   // The record of `id`, or null when the table has none; the caller decides what to say.
   const MealData* Find(int32_t id) const;
   static void Reflect(engine::TypeBuilder<LoadMealData>& t);
@@ -112,6 +129,8 @@ class LoadMaterialData {
 
   static LoadMaterialData* getInstance();
   bool LoadDb(const std::optional<std::string>& csvFile, engine::Log& log, data::DataError& error);
+  bool LoadDb(const std::optional<std::string>& csvFile, engine::Log& log, std::vector<data::DataError>& errors,
+              data::TableSource* source);
   const MaterialData* Find(int32_t id) const;
   static void Reflect(engine::TypeBuilder<LoadMaterialData>& t);
 
@@ -135,6 +154,8 @@ class LoadBuffData {
 
   static LoadBuffData* getInstance();
   bool LoadDb(const std::optional<std::string>& csvFile, engine::Log& log, data::DataError& error);
+  bool LoadDb(const std::optional<std::string>& csvFile, engine::Log& log, std::vector<data::DataError>& errors,
+              data::TableSource* source);
   const BuffData* Find(int32_t id) const;
   static void Reflect(engine::TypeBuilder<LoadBuffData>& t);
 
@@ -164,6 +185,8 @@ class LoadEventlData {
 
   static LoadEventlData* getInstance();
   bool LoadDb(const std::optional<std::string>& csvFile, engine::Log& log, data::DataError& error);
+  bool LoadDb(const std::optional<std::string>& csvFile, engine::Log& log, std::vector<data::DataError>& errors,
+              data::TableSource* source);
   const EventData* Find(int32_t id) const;
   static void Reflect(engine::TypeBuilder<LoadEventlData>& t);
 
@@ -187,6 +210,8 @@ class LoadCrazyData {
 
   static LoadCrazyData* getInstance();
   bool LoadDb(const std::optional<std::string>& csvFile, engine::Log& log, data::DataError& error);
+  bool LoadDb(const std::optional<std::string>& csvFile, engine::Log& log, std::vector<data::DataError>& errors,
+              data::TableSource* source);
   const CrazyData* Find(int32_t id) const;
   static void Reflect(engine::TypeBuilder<LoadCrazyData>& t);
 

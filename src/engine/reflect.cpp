@@ -36,7 +36,9 @@ bool ParseCell(const std::string& cell, int32_t& out, std::string& err) {
   int32_t r = 0;
   auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), r);
   if (v.empty() || ec != std::errc() || p != v.data() + v.size()) {
-    err = ec == std::errc::result_out_of_range ? "an integer within 32 bits" : "a decimal integer";
+    err = ec != std::errc::result_out_of_range ? "a decimal integer"
+          : !v.empty() && v.front() == '-'     ? "an integer within 32 bits (this one is too small)"
+                                               : "an integer within 32 bits (this one is too large)";
     return false;
   }
   out = r;

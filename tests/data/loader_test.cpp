@@ -32,10 +32,14 @@ void Write(const fs::path& p, const std::string& text) {
   std::ofstream(p, std::ios::binary) << text;
 }
 
-const char kMeal[] = "id,name,spend,\nx,x,x,\nx,x,x,\n5,煎饼果子,1~2|5~1,\n15,鸡蛋灌饼,1~1|5~1,\n20,葱油饼,1~1|7~1,\n";
+// Each a table the game could run on: the loader also checks what the cells mean.
+const char kMeal[] =
+    "id,name,type,spend,priceLevel,cycleLevel,cookPoint,buffTarget,buffId,\nx,x,x,x,x,x,x,x,x,\nx,x,x,x,x,x,x,x,x,\n"
+    "5,煎饼果子,2,1~2|5~1,9|10|11|12,8|7|6|5,0|1|2|3,0,1,\n15,鸡蛋灌饼,2,1~1|5~1,9|10|11|12,8|7|6|5,0|1|2|3,0,1,\n"
+    "20,葱油饼,2,1~1|5~1,9|10|11|12,8|7|6|5,0|1|2|3,0,1,\n";
 const char kMaterial[] = "id,name,price,priceRange,\nx,x,x,x,\nx,x,x,x,\n1,面粉,4,3~5,\n5,鸡蛋,3,2~4,\n";
 const char kBuff[] = "id,type,value,\nx,x,x,\nx,x,x,\n1,0,0,\n2,1,0.1,\n";
-const char kEvent[] = "id,title,type,buffTarget,buffId,\nx,x,x,x,x,\nx,x,x,x,x,\n1,城管,2,1000,2,\n";
+const char kEvent[] = "id,title,type,buffTarget,buffId,duration,\nx,x,x,x,x,x,\nx,x,x,x,x,x,\n1,城管,2,1000,2,60,\n";
 const char kCrazy[] = "id,buffTarget,buffId,\nx,x,x,\nx,x,x,\n1,1000,2,\n2,0,1,\n";
 
 // Reads the tables in its start step, as every screen does.
@@ -124,7 +128,7 @@ TEST_F(LoaderTest, ASecondCreationReadsNoFilledTableAgain) {
 
   // Between the two creations the files change: new meal rows, the material file gone, and the
   // event file that was missing now present.
-  Write(dir / "Data/Meal.csv", std::string(kMeal) + "99,新菜,1~1,\n");
+  Write(dir / "Data/Meal.csv", std::string(kMeal) + "99,新菜,2,1~1,9|10|11|12,8|7|6|5,0|1|2|3,0,1,\n");
   fs::remove(dir / "Data/Material.csv");
   Write(dir / "Data/Event.csv", kEvent);
   ASSERT_TRUE(eng->LoadSceneNow("Main", err)) << err;
