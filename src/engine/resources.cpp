@@ -64,7 +64,11 @@ bool Settings::Load(const std::string& path, std::string& err) {
   }
   std::ostringstream ss;
   ss << in.rdbuf();
-  std::string text = ss.str();
+  return Parse(ss.str(), path, err);
+}
+
+bool Settings::Parse(std::string text, const std::string& path, std::string& err) {
+  path_ = path;
   // A UTF-8 byte order mark, as some editors write one, is no part of the JSON.
   if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
   doc_ = nlohmann::json::parse(text, nullptr, false);

@@ -20,6 +20,8 @@ class Resources {
 class Settings {
  public:
   bool Load(const std::string& path, std::string& err);
+  // The same for the text of a settings file; `path` names it in the messages.
+  bool Parse(std::string text, const std::string& path, std::string& err);
   void LoadJson(nlohmann::json doc) { doc_ = std::move(doc); }
 
   int32_t Int(const std::string& key);

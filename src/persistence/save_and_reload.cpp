@@ -39,11 +39,11 @@ bool SaveAndReload::FindParts(Parts& p, std::string& why) const {
   p.event = On<::Event>(Event);
   p.eventBar = On<::Progress>(ProgressInEvent);
   p.crazy = On<::CrazyThursday>(CrazyThursday);
-  bool ok = need(p.stockList, "stock list (Warehouse)") & need(p.sell, "stall board (Sell)") &
-            need(p.major, "warehouse expansion (WarehouseMajor)") & need(p.majorBar, "expansion bar") &
-            need(p.create, "research screen (Create)") & need(p.createBar, "research bar") &
-            need(p.market, "market (Market)") & need(p.date, "day clock (Date)") & need(p.event, "event (Event)") &
-            need(p.eventBar, "event bar") & need(EventIcon, "event icon") & need(p.crazy, "festival (CrazyThursday)");
+  bool ok = need(p.stockList, "stock list (Warehouse)") && need(p.sell, "stall board (Sell)") &&
+            need(p.major, "warehouse expansion (WarehouseMajor)") && need(p.majorBar, "expansion bar") &&
+            need(p.create, "research screen (Create)") && need(p.createBar, "research bar") &&
+            need(p.market, "market (Market)") && need(p.date, "day clock (Date)") && need(p.event, "event (Event)") &&
+            need(p.eventBar, "event bar") && need(EventIcon, "event icon") && need(p.crazy, "festival (CrazyThursday)");
   ok &= need(MealContent && MealContent->childCount() >= persistence::kSlots, "five stall slots");
   for (size_t i = 0; ok && i < persistence::kSlots; ++i) {
     p.slots[i] = On<::Meal>(MealContent->child(i));
