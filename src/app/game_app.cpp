@@ -27,7 +27,7 @@ namespace {
 std::string FirstLines(const std::vector<std::string>& lines, size_t shown) {
   std::string out;
   for (size_t i = 0; i < lines.size() && i < shown; ++i) out += (out.empty() ? "" : "\n") + lines[i];
-  if (lines.size() > shown) out += "\n……另有 " + std::to_string(lines.size() - shown) + " 处";
+  if (lines.size() > shown) out += "\n……另有 " + std::to_string(lines.size() - shown) + " 处（详见终端输出）";
   return out;
 }
 
@@ -42,10 +42,11 @@ std::unique_ptr<engine::Engine> StartGame(const Options& options, int& exitCode,
   cfg.echoLog = options.verbose;
   auto eng = std::make_unique<engine::Engine>(cfg);
 
-  auto fail = [&](int code, const std::string& text, const std::string& words) {
+  // `words` for the window; the text for stderr follows them there unless they hold it already.
+  auto fail = [&](int code, const std::string& text, const std::string& words, bool detailed = false) {
     std::cerr << "snackstall: " << text << "\n";
     exitCode = code;
-    if (playerMessage) *playerMessage = words + "\n\n" + text;
+    if (playerMessage) *playerMessage = detailed ? words : words + "\n\n" + text;
     return nullptr;
   };
 
@@ -73,13 +74,18 @@ std::unique_ptr<engine::Engine> StartGame(const Options& options, int& exitCode,
   }
   scene::RegisterGame(*eng);
   if (!eng->LoadSceneNow("Main", err)) {
+    // In the window each line names its key after the file's own name, not its whole path.
+    const std::string settingsPath = (std::filesystem::path(cfg.assetsDir) / "settings.json").string();
     std::vector<std::string> lines;
     for (size_t at = 0; at <= err.size();) {
       const size_t lf = std::min(err.find('\n', at), err.size());
-      lines.push_back(err.substr(at, lf - at));
+      std::string line = err.substr(at, lf - at);
+      if (line.rfind(settingsPath, 0) == 0) line = "settings.json" + line.substr(settingsPath.size());
+      lines.push_back(line);
       at = lf + 1;
     }
-    return fail(2, "cannot build the game scene:\n" + err, "小吃摊无法启动：游戏设置有误\n" + FirstLines(lines, 6));
+    return fail(2, "cannot build the game scene:\n" + err, "小吃摊无法启动：游戏设置有误\n" + FirstLines(lines, 3),
+                true);
   }
   if (!LoadData::errors().empty()) {
     std::string text = "the game data is broken:";
@@ -88,7 +94,7 @@ std::unique_ptr<engine::Engine> StartGame(const Options& options, int& exitCode,
       text += "\n  " + e.Describe();
       lines.push_back(e.Describe());
     }
-    return fail(2, text, "小吃摊无法启动：游戏数据表有误\n" + FirstLines(lines, 6));
+    return fail(2, text, "小吃摊无法启动：游戏数据表有误\n" + FirstLines(lines, 3), true);
   }
   // A missing table stays empty and the game goes on, as the loader promises; what the game
   // will lack because of it (a starting meal, a first-day material, a festival set) is said

@@ -16,7 +16,7 @@ namespace desktop {
 
 namespace {
 
-constexpr int kW = 480, kH = 340;
+constexpr int kW = 480, kH = 460;
 constexpr engine::Color kPaper{255, 248, 234, 255}, kInk{60, 40, 28, 255}, kBand{186, 66, 42, 255},
     kWhite{255, 255, 255, 255};
 
