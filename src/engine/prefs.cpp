@@ -1,5 +1,7 @@
 #include "engine/prefs.h"
 
+#include "engine/services.h"
+
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/file.h>
@@ -165,12 +167,7 @@ Prefs::Failure Prefs::Classify(int sqliteCode, int systemErrno) {
 }
 
 std::string Prefs::AsideName(const std::string& path, int64_t when) {
-  const std::time_t t = static_cast<std::time_t>(when);
-  std::tm local{};
-  localtime_r(&t, &local);
-  char stamp[32];
-  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-  return path + ".damaged-" + stamp;
+  return path + ".damaged-" + LocalTime(when, "%Y%m%d-%H%M%S");
 }
 
 void Prefs::Fail(int code, const std::string& what) {
@@ -388,14 +385,18 @@ bool Prefs::Rebuild(const std::string& why, std::string& err) {
   return true;
 }
 
-bool Prefs::Open(const std::string& path, std::string& err) {
+void Prefs::Reset(const std::string& path, bool readOnly) {
   Close();
   values_.clear();
   dirty_.clear();
   path_ = path;
   lastError_.clear();
   failure_ = Failure::None;
-  readOnly_ = false;
+  readOnly_ = readOnly;
+}
+
+bool Prefs::Open(const std::string& path, std::string& err) {
+  Reset(path, false);
   if (path.empty()) return true;
   if (!TakeLock(err)) return false;
   std::string why;
@@ -422,13 +423,7 @@ bool Prefs::Open(const std::string& path, std::string& err) {
 }
 
 bool Prefs::OpenReadOnly(const std::string& path, std::string& err) {
-  Close();
-  values_.clear();
-  dirty_.clear();
-  path_ = path;
-  lastError_.clear();
-  failure_ = Failure::None;
-  readOnly_ = true;
+  Reset(path, true);
   if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
     err = "cannot open " + path + ": " + (db_ ? sqlite3_errmsg(db_) : "out of memory");
     CloseDb();

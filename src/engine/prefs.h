@@ -81,6 +81,7 @@ class Prefs {
     std::string s;
   };
   enum class Read { Whole, Damaged, Failed };
+  void Reset(const std::string& path, bool readOnly);
   Read Load(std::string& why);
   bool Prepare(std::string& err);
   bool Write(std::string& err);

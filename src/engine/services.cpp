@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 
 namespace engine {
 
@@ -28,6 +29,14 @@ float Random::Value() {
   std::uniform_real_distribution<float> dist(0.0f, 1.0f);
   float v = dist(gen_);
   return v >= 1.0f ? 0.0f : v;
+}
+
+std::string LocalTime(int64_t unixSeconds, const char* format) {
+  const std::time_t t = static_cast<std::time_t>(unixSeconds);
+  std::tm local{};
+  localtime_r(&t, &local);
+  char text[64];
+  return std::strftime(text, sizeof text, format, &local) ? std::string(text) : std::string();
 }
 
 int64_t WallClock::NowUnixSeconds() const {

@@ -68,6 +68,9 @@ class Random {
   std::mt19937_64 gen_;
 };
 
+// `unixSeconds` as local time in strftime's `format` ("%Y%m%d-%H%M%S"), for names and texts.
+std::string LocalTime(int64_t unixSeconds, const char* format);
+
 // Wall clock in whole UTC seconds since 1970; a test or the console can pin it.
 class WallClock {
  public:

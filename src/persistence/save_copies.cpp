@@ -18,15 +18,6 @@ namespace {
 // A document file any bigger is not one the game wrote (a game's document is a few kilobytes).
 constexpr std::uintmax_t kLargestDocument = 1 << 20;
 
-std::string LocalStamp(int64_t unixSeconds) {
-  const std::time_t t = static_cast<std::time_t>(unixSeconds);
-  std::tm local{};
-  localtime_r(&t, &local);
-  char stamp[32];
-  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-  return stamp;
-}
-
 std::string CopyKey(int k) {
   return std::string(SaveAndReload::kCopyKeyPrefix) + std::to_string(k);
 }
@@ -186,8 +177,9 @@ std::string SaveAndReload::ExportData(const std::string& path) {
       lastRefusal_ = "this game keeps no files";
       return {};
     }
-    target =
-        (fs::path(ExportFolder()) / ("snackstall-" + LocalStamp(engine().clock().NowUnixSeconds()) + ".json")).string();
+    target = (fs::path(ExportFolder()) /
+              ("snackstall-" + engine::LocalTime(engine().clock().NowUnixSeconds(), "%Y%m%d-%H%M%S") + ".json"))
+                 .string();
   }
   std::error_code ec;
   if (fs::path(target).has_parent_path()) fs::create_directories(fs::path(target).parent_path(), ec);

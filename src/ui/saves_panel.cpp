@@ -16,12 +16,7 @@ namespace {
 constexpr float kPanelSeconds = 0.2f;
 
 std::string When(int64_t unixSeconds) {
-  const std::time_t t = static_cast<std::time_t>(unixSeconds);
-  std::tm local{};
-  localtime_r(&t, &local);
-  char text[32];
-  std::strftime(text, sizeof text, "%m月%d日 %H:%M", &local);
-  return text;
+  return engine::LocalTime(unixSeconds, "%m月%d日 %H:%M");
 }
 
 std::string DayAndMoney(int32_t day, int32_t money) {

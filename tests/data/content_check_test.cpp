@@ -18,13 +18,6 @@ namespace fs = std::filesystem;
 using testing_support::GameProcess;
 using testing_support::TempDir;
 
-std::string Slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 // The line of a text table whose first cell is `id`, with cell `column` (from 1) replaced.
 std::string WithCell(const std::string& text, const std::string& id, int column, const std::string& cell) {
   std::stringstream in(text);
@@ -72,7 +65,7 @@ Outcome StartWith(const std::function<void(const fs::path& assets)>& edit) {
 }
 
 void Rewrite(const fs::path& file, const std::function<std::string(std::string)>& edit) {
-  const std::string text = Slurp(file);
+  const std::string text = testing_support::ReadFile(file);
   std::ofstream(file, std::ios::binary | std::ios::trunc) << edit(text);
 }
 

@@ -21,13 +21,6 @@ using testing_support::GameProcess;
 using testing_support::SnackBinary;
 using testing_support::TempDir;
 
-std::string Slurp(const std::string& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 json OnDisk(const std::string& dir, const std::string& key) {
   engine::Prefs disk;
   std::string err;
@@ -142,7 +135,8 @@ TEST(OneGamePerSave, ASecondCopyIsToldTheGameRunsAndLeavesTheSaveAlone) {
   first.Ok("call Menu NewGame");
   first.Ok("set PlayerAttribute.money 500");
   first.Ok("call SaveAndReload SaveData");
-  const std::string before = Slurp(data + "/prefs.sqlite3") + Slurp(data + "/prefs.sqlite3-wal");
+  const std::string before =
+      testing_support::ReadFile(data + "/prefs.sqlite3") + testing_support::ReadFile(data + "/prefs.sqlite3-wal");
 
   // A copy started on the same directory, as a double click on the launcher would; in the
   // window it would show the same words in a window of its own.
@@ -150,7 +144,8 @@ TEST(OneGamePerSave, ASecondCopyIsToldTheGameRunsAndLeavesTheSaveAlone) {
   EXPECT_EQ(second.Wait(), 1);
   EXPECT_NE(second.Stderr().find("already running"), std::string::npos) << second.Stderr();
   EXPECT_NE(second.Stderr().find("process " + std::to_string(first.pid())), std::string::npos) << second.Stderr();
-  EXPECT_EQ(Slurp(data + "/prefs.sqlite3") + Slurp(data + "/prefs.sqlite3-wal"), before)
+  EXPECT_EQ(testing_support::ReadFile(data + "/prefs.sqlite3") + testing_support::ReadFile(data + "/prefs.sqlite3-wal"),
+            before)
       << "the second copy did not touch the store";
 
   // The first copy plays on and its progress is what is saved.

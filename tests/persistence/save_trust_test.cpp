@@ -21,11 +21,7 @@ using testing_support::Game;
 using testing_support::GameOptions;
 using testing_support::TempDir;
 
-template <class T>
-T* One(Game& g) {
-  auto all = g.engine().scene().FindAll<T>();
-  return all.empty() ? nullptr : all.front();
-}
+using testing_support::FirstOf;
 
 json Stored(Game& g, const std::string& key = "data") {
   return json::parse(g.Ok("prefs")[key].get<std::string>());
@@ -57,7 +53,7 @@ Continued ContinueWith(const std::string& document) {
   g.Ok("prefs-set data " + json(document).dump());
   g.Ok("set PlayerAttribute.money 77");  // a sentinel: a refused document restores nothing
   g.Ok("call Menu EnterContinueGamePanel");
-  c.restored = One<SaveAndReload>(g)->saveCycle;
+  c.restored = FirstOf<SaveAndReload>(g)->saveCycle;
   return c;
 }
 
@@ -119,7 +115,7 @@ TEST(SaveTrust, ValuesTheGameCouldNeverReachAreRefusedBeforeAnythingIsRestored) 
     Game& g = *run.game;
     EXPECT_FALSE(run.restored) << c.what;
     EXPECT_EQ(g.State()["money"], 77) << c.what << ": nothing was restored";
-    EXPECT_EQ(One<Menu>(g)->node()->scale.x, 1.0f) << c.what << ": the player stays on the menu";
+    EXPECT_EQ(FirstOf<Menu>(g)->node()->scale.x, 1.0f) << c.what << ": the player stays on the menu";
     const std::string log = g.Ok("log").dump();
     EXPECT_NE(log.find(std::string("saved game refused, left as it is: ") + c.named), std::string::npos)
         << c.what << ": " << log;
@@ -199,7 +195,7 @@ TEST(SaveTrust, TheBackupIsTheLastDocumentThatPassedTheCheck) {
   Game g(GameOptions{.dataDir = dir.path()});
   g.Ok("call Menu EnterContinueGamePanel");
   EXPECT_EQ(g.State()["money"], 2222) << "the refused document gives way to the last good one";
-  EXPECT_TRUE(One<SaveAndReload>(g)->saveCycle);
+  EXPECT_TRUE(FirstOf<SaveAndReload>(g)->saveCycle);
 }
 
 TEST(SaveTrust, WhenTheDocumentIsGoneTheBackupIsContinued) {
@@ -215,7 +211,7 @@ TEST(SaveTrust, WhenTheDocumentIsGoneTheBackupIsContinued) {
   }
   Game g(GameOptions{.dataDir = dir.path()});
   g.Ok("call Menu EnterContinueGamePanel");
-  EXPECT_TRUE(One<SaveAndReload>(g)->saveCycle) << "not \"no saved game\"";
+  EXPECT_TRUE(FirstOf<SaveAndReload>(g)->saveCycle) << "not \"no saved game\"";
   EXPECT_EQ(g.State()["money"], 3333);
   g.Advance(0.35f, 0.05f);
   EXPECT_EQ(g.Text("Menu.SaveNoticeText"), ui::kSaveFromBackupText);
@@ -272,7 +268,7 @@ TEST(SaveTrust, RestoringACopyReplacesTheGameAndKeepsTheOneItReplaced) {
   EXPECT_EQ(g.Ok("call SaveAndReload RestoreCopy 1"), true);
   EXPECT_EQ(g.State()["day"], 6);
   EXPECT_EQ(g.State()["money"], 6000);
-  EXPECT_TRUE(One<SaveAndReload>(g)->saveCycle);
+  EXPECT_TRUE(FirstOf<SaveAndReload>(g)->saveCycle);
   EXPECT_EQ(Stored(g)["money"], 6000) << "the restored game is the saved game at once";
   g.Advance(4.5f, 0.25f);
   const json after = g.Ok("call SaveAndReload CopyList");

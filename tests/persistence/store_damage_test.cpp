@@ -22,13 +22,6 @@ using engine::Prefs;
 using Failure = engine::Prefs::Failure;
 using Kind = engine::Prefs::Incident::Kind;
 
-std::string Slurp(const std::string& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 void Spit(const std::string& file, const std::string& bytes) {
   std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
 }
@@ -172,7 +165,7 @@ std::string Garbage(std::string bytes, size_t page, size_t pageSize) {
 TEST_F(StoreDamage, AStoreCutShortOpensWithWhatCanBeReadAndIsMovedAside) {
   const Fixture f = Sample();
   WriteStore(Path(), f);
-  const std::string whole = Slurp(Path());
+  const std::string whole = testing_support::ReadFile(Path());
   ASSERT_GT(whole.size(), 6000u);
   int movedAside = 0;
   for (size_t keep : {whole.size() - 1024, whole.size() - 600, whole.size() / 2, size_t{1500}, size_t{100}}) {
@@ -188,7 +181,8 @@ TEST_F(StoreDamage, AStoreCutShortOpensWithWhatCanBeReadAndIsMovedAside) {
       ++movedAside;
       const auto aside = AsideFiles(d.path());
       ASSERT_EQ(aside.size(), 1u);
-      EXPECT_EQ(Slurp(d.path() + "/" + aside[0]), whole.substr(0, keep)) << "the damaged file is kept as it was";
+      EXPECT_EQ(testing_support::ReadFile(d.path() + "/" + aside[0]), whole.substr(0, keep))
+          << "the damaged file is kept as it was";
     }
     // Whatever was lost, the store works again.
     p.SetInt("after", 1);
@@ -200,7 +194,7 @@ TEST_F(StoreDamage, AStoreCutShortOpensWithWhatCanBeReadAndIsMovedAside) {
 TEST_F(StoreDamage, ADamagedIndexPageIsFoundAtOnceAndEveryValueIsKept) {
   const Fixture f = Sample();
   WriteStore(Path(), f);
-  const std::string bytes = Slurp(Path());
+  const std::string bytes = testing_support::ReadFile(Path());
   // The key index of a five-row store fits one page, its root.
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open(Path().c_str(), &db), SQLITE_OK);
@@ -234,7 +228,7 @@ TEST_F(StoreDamage, ADamagedIndexPageIsFoundAtOnceAndEveryValueIsKept) {
 TEST_F(StoreDamage, ADamagedTablePageLosesOnlyItsOwnRows) {
   const Fixture f = Sample();
   WriteStore(Path(), f, 512);
-  const std::string bytes = Slurp(Path());
+  const std::string bytes = testing_support::ReadFile(Path());
   Spit(Path(), Garbage(bytes, PageOf(bytes, "DATA:", 512), 512));
 
   Prefs p;
@@ -258,7 +252,7 @@ TEST_F(StoreDamage, AFileThatIsNoDatabaseIsMovedAsideAndAFreshStoreStarts) {
   EXPECT_TRUE(p.Dump().empty());
   const auto aside = AsideFiles(dir.path());
   ASSERT_EQ(aside.size(), 1u);
-  EXPECT_EQ(Slurp(dir.path() + "/" + aside[0]).substr(0, 10), "These are ");
+  EXPECT_EQ(testing_support::ReadFile(dir.path() + "/" + aside[0]).substr(0, 10), "These are ");
   p.SetInt("Music", 1);
   EXPECT_TRUE(p.Save()) << p.lastError();
 }

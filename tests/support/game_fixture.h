@@ -59,6 +59,16 @@ class Game {
   std::unique_ptr<engine::Console> console_;
 };
 
+// The whole content of a file ("" when it cannot be read).
+std::string ReadFile(const std::string& path);
+
+// The first component of type T in the live scene, or null.
+template <class T>
+T* FirstOf(Game& g) {
+  auto all = g.engine().scene().FindAll<T>();
+  return all.empty() ? nullptr : all.front();
+}
+
 // Resets the process-wide player state to a brand-new game (cook points 0 included); the
 // singletons outlive each Game, as they outlive a scene reload in the real game.
 void ResetPlayerState();
