@@ -44,8 +44,12 @@ COMMANDS
 cp "$work/data/prefs.sqlite3" "$out/fuzz_store/played.sqlite3"
 rm -f "$out/fuzz_document/new-game.json"  # nothing to export before a game exists
 
+# Each line from each of the three starts the first byte chooses (the menu, a new game, a game
+# under way).
 n=0
 while IFS= read -r line; do
   n=$((n + 1))
-  printf '%s' "$line" >"$out/fuzz_console/line-$n"
+  for start in 0 1 2; do
+    { printf "\\x0$start"; printf '%s' "$line"; } >"$out/fuzz_console/line-$n-$start"
+  done
 done <fuzz/console_lines.txt
