@@ -59,7 +59,7 @@ bool BoardBench::HasRandomTargets(const Board& board) const {
   return false;
 }
 
-double BoardBench::EvaluateOnce(const Board& board, const MaterialCost& cost, int32_t festival, BoardValue& out) {
+void BoardBench::EvaluateOnce(const Board& board, const MaterialCost& cost, int32_t festival, BoardValue& out) {
   // A slot that sells nothing keeps an owned meal's id (as a locked or emptied slot does in the
   // game) and is marked empty, so its own effects stay out of the evaluation.
   int32_t filler = 0;
@@ -73,13 +73,13 @@ double BoardBench::EvaluateOnce(const Board& board, const MaterialCost& cost, in
   festival_->buffID = festival;
   festival_->isPlaying = festival != 0;
   sell_->RefreshAllMealAttribute();
-  double rate = 0;
+  out.rate = out.revenue = 0;
   for (size_t i = 0; i < kSlots; ++i) {
     out.slots[i] = {slots_[i]->price, slots_[i]->cycle};
     if (board[i] == 0 || slots_[i]->cycle <= 0) continue;
-    rate += (static_cast<double>(slots_[i]->price) - cost(board[i])) / slots_[i]->cycle;
+    out.revenue += static_cast<double>(slots_[i]->price) / slots_[i]->cycle;
+    out.rate += (static_cast<double>(slots_[i]->price) - cost(board[i])) / slots_[i]->cycle;
   }
-  return rate;
 }
 
 BoardValue BoardBench::Evaluate(const Board& board, const MaterialCost& cost, int32_t festival) {
@@ -88,15 +88,18 @@ BoardValue BoardBench::Evaluate(const Board& board, const MaterialCost& cost, in
   for (int32_t id : board) any |= id != 0;
   if (!any || !sell_) return v;
   if (!HasRandomTargets(board)) {
-    v.rate = EvaluateOnce(board, cost, festival, v);
+    EvaluateOnce(board, cost, festival, v);
     return v;
   }
-  double sum = 0;
+  double rate = 0, revenue = 0;
   for (int k = 0; k < kRandomDraws; ++k) {
     engine_->random().Seed(seed_ * 7919u + static_cast<uint64_t>(k));
-    sum += EvaluateOnce(board, cost, festival, v);
+    EvaluateOnce(board, cost, festival, v);
+    rate += v.rate;
+    revenue += v.revenue;
   }
-  v.rate = sum / kRandomDraws;
+  v.rate = rate / kRandomDraws;
+  v.revenue = revenue / kRandomDraws;
   return v;
 }
 

@@ -29,6 +29,7 @@ struct SlotValue {
 // What a board earns: money per second after the materials, and each slot's price and cycle.
 struct BoardValue {
   double rate = 0;
+  double revenue = 0;  // money per second before the materials
   std::array<SlotValue, kSlots> slots{};
 };
 
@@ -56,7 +57,7 @@ class BoardBench {
   void Reseed(uint64_t seed) { engine_->random().Seed(seed); }
 
  private:
-  double EvaluateOnce(const Board& board, const MaterialCost& cost, int32_t festival, BoardValue& out);
+  void EvaluateOnce(const Board& board, const MaterialCost& cost, int32_t festival, BoardValue& out);
   bool HasRandomTargets(const Board& board) const;
 
   std::unique_ptr<engine::Engine> engine_;

@@ -33,9 +33,11 @@ constexpr double kHoldSeconds = 150;
 // Money kept back for the next redraw's materials, in seconds of the board's material use.
 constexpr double kReserveSeconds = 60;
 // Stock bought whatever its price: to the next redraw and this much beyond it.
-constexpr double kBridgeSeconds = 60;
+constexpr double kBridgeSeconds = 30;
 // A new board must beat the one on sale by this much before the player rearranges the stalls.
 constexpr double kSwitchGain = 1.03;
+// How far ahead the player looks when it weighs a meal still to be levelled up, in sales.
+constexpr int64_t kLookaheadSales = 100;
 // A sensible idle player wants the warehouse to carry the stalls through the longest absence
 // the game replays (twenty minutes).
 constexpr double kAbsenceSeconds = 1200;
@@ -84,6 +86,7 @@ class Player {
   bool PlaceMeal(size_t slot, int32_t meal);
   void BuyMaterials(const std::vector<Offer>& offers);
   void Buy(const Offer& offer, int32_t units, bool forResale);
+  void BuySaleSets(const std::vector<Offer>& offers);
   void Spend(const std::vector<Offer>& offers);
   void Arbitrage(const std::vector<Offer>& offers);
   void SellBack(int32_t material, int32_t units);
@@ -111,6 +114,10 @@ class Player {
   bool redrawn_ = true;
   bool replan_ = true;
   bool spinPending_ = false;
+  bool awardSeen_ = false;
+  std::array<bool, 6> closedSinceSpin_{};
+  int32_t awardPanel_ = 0;
+  size_t previousRow_ = 0;
   size_t mealsAtSpin_ = 0;
   double festivalShare_ = 0;  // part of the sales the joined festival adds
   double festivalExtraAcc_ = 0;
@@ -218,6 +225,30 @@ void Player::Step() {
   for (Meal* m : slots_)
     if (!m->isLock && !m->isUnlocking && !m->isEmpty && m->stop) day.starvedSlotSeconds += dt;
 
+  // A prize is paid in the frame its spin ends and its panel opens in the next: the prize goes
+  // back out of the sales of the day that frame was booked to.
+  if (spinPending_ && !awardSeen_) {
+    engine::Node* panels[6] = {wheel_->NoGiftPanle, wheel_->Gift1Panel, wheel_->Gift2Panel,
+                               wheel_->Gift3Panel,  wheel_->Gift4Panel, wheel_->Gift5Panel};
+    for (int32_t s = 0; s < 6 && !awardSeen_; ++s) {
+      if (!panels[s]) continue;
+      // A panel still closing from the spin before is not this spin's prize: it counts once it
+      // opens from closed.
+      if (panels[s]->scale.x <= 0) {
+        closedSinceSpin_[static_cast<size_t>(s)] = true;
+        continue;
+      }
+      if (!closedSinceSpin_[static_cast<size_t>(s)]) continue;
+      int64_t prize = square::kSectorMoney[s];
+      if (s == 5 && pa_->meals.size() == mealsAtSpin_) prize = square::kJackpotMoney;
+      DayRow& paid = result_.days[previousRow_];
+      paid.sales -= prize;
+      paid.wheelPrizes += prize;
+      awardSeen_ = true;
+      awardPanel_ = s;
+    }
+  }
+  previousRow_ = result_.days.size() - 1;
   if (result_.milestones.firstSale < 0 && gained > 0 && !spinPending_) result_.milestones.firstSale = t_;
   if (market_->time < lastMarketTime_) redrawn_ = true;
   lastMarketTime_ = market_->time;
@@ -240,6 +271,11 @@ void Player::CloseDay(int32_t endedDay) {
   row.cookPoint = pa_->cookPoint;
   const std::vector<Offer> offers = Offers();
   row.boardRate = bench_->Evaluate(CurrentBoard(), [&](int32_t meal) { return MealCost(meal, offers); }).rate;
+  for (int32_t id : CurrentBoard()) {
+    if (id == 0) continue;
+    const int32_t* level = pa_->meals.find(id);
+    row.board += (row.board.empty() ? "" : " ") + std::to_string(id) + "@" + std::to_string(level ? *level : 0);
+  }
   result_.days.push_back({});
   Today().day = pa_->day;
 }
@@ -398,28 +434,26 @@ void Player::HarvestResearch() {
 }
 
 void Player::FollowWheel() {
-  if (!spinPending_) return;
-  engine::Node* panels[6] = {wheel_->NoGiftPanle, wheel_->Gift1Panel, wheel_->Gift2Panel,
-                             wheel_->Gift3Panel,  wheel_->Gift4Panel, wheel_->Gift5Panel};
-  for (int32_t s = 0; s < 6; ++s) {
-    if (!panels[s] || panels[s]->scale.x <= 0) continue;
-    int64_t prize = square::kSectorMoney[s];
-    if (s == 5 && pa_->meals.size() == mealsAtSpin_) prize = square::kJackpotMoney;
-    Today().sales -= prize;
-    Today().wheelPrizes += prize;
-    Do("call Turntable Reset " + std::to_string(s));
-    Do("call Turntable Exit");
-    spinPending_ = false;
-    if (s == 5 && prize == 0) replan_ = true;
-    return;
-  }
+  if (!spinPending_ || !awardSeen_) return;
+  Do("call Turntable Reset " + std::to_string(awardPanel_));
+  Do("call Turntable Exit");
+  spinPending_ = false;
+  awardSeen_ = false;
+  if (awardPanel_ == 5) replan_ = true;  // perhaps a dark meal's recipe
 }
 
 void Player::Replan(const std::vector<Offer>& offers) {
   replan_ = false;
+  // Meals whose materials can be had, and (while money is short) paid for, one sale at least.
   std::vector<int32_t> candidates;
-  for (auto [id, level] : pa_->meals)
-    if (Obtainable(id, offers)) candidates.push_back(id);
+  for (auto [id, level] : pa_->meals) {
+    if (!Obtainable(id, offers)) continue;
+    double missing = 0;
+    if (const auto* rec = LoadMealData::getInstance()->Find(id))
+      for (const data::Pair& p : data::Pairs(rec->spend))
+        missing += std::max(0, p.second - Stock(p.first)) * PlanPrice(p.first, offers);
+    if (missing <= static_cast<double>(pa_->money)) candidates.push_back(id);
+  }
   const std::array<bool, kSlots> open = OpenSlots();
   auto cost = [&](int32_t meal) { return MealCost(meal, offers); };
   Board current = CurrentBoard();
@@ -432,9 +466,24 @@ void Player::Replan(const std::vector<Offer>& offers) {
     }
     if (open[i] && kept[i] == 0) broken = true;  // an open stall with nothing to sell
   }
+  // A sensible player sells a new meal to raise its level: boards are compared at the levels
+  // the next kLookaheadSales sales of each meal would bring (the real levels come back after).
+  std::vector<std::pair<int32_t, int32_t>> realLevels;
+  for (auto [id, level] : pa_->meals) realLevels.emplace_back(id, level);
+  const std::vector<int32_t>& thresholds = slots_[0]->levelCount;
+  for (auto [id, level] : realLevels) {
+    const int32_t* sold = pa_->mealsCount.find(id);
+    const int64_t count = sold ? *sold : 0;
+    int32_t l = level;
+    while (l >= 0 && l < 3 && static_cast<size_t>(l) < thresholds.size() && count <= thresholds[l] &&
+           count + kLookaheadSales >= thresholds[l])
+      ++l;
+    pa_->meals[id] = l;
+  }
   const Board best = bench_->Best(open, candidates, kept, cost);
   const double rBest = bench_->Evaluate(best, cost).rate;
   const double rKept = bench_->Evaluate(kept, cost).rate;
+  for (auto [id, level] : realLevels) pa_->meals[id] = level;
   if (best == current || (!broken && rBest <= rKept * kSwitchGain + 1e-6)) return;
   for (size_t i = 0; i < kSlots; ++i) {
     // Nothing better to sell: a stall keeps the meal it waits with, which starts again by
@@ -519,8 +568,102 @@ void Player::BuyMaterials(const std::vector<Offer>& offers) {
     const int32_t toHold = static_cast<int32_t>(std::ceil(it->second * hold)) - std::max(have, have + toBridge);
     if (cheap && toHold >= it->second * 10.0) extra.push_back({&o, toHold});
   }
+  // A warehouse clogged with what the stalls no longer cook is cleared: it is sold back.
+  int64_t neededUnits = 0;
+  for (const Want& w : needed) neededUnits += w.units;
+  if (neededUnits > pa_->capacityMax - pa_->StoredUnits()) {
+    std::vector<std::pair<int32_t, int32_t>> unused;
+    for (auto [m, n] : pa_->warehouse)
+      if (!use.count(m)) unused.emplace_back(m, n);
+    for (auto [m, n] : unused) {
+      SellBack(m, n);
+      forResale_.erase(m);
+    }
+  }
+  double neededCost = 0;
+  for (const Want& w : needed) neededCost += static_cast<double>(w.units) * w.offer->price;
+  if (neededCost > static_cast<double>(pa_->money)) {
+    BuySaleSets(offers);  // short of money: whole sales first, or nothing sells at all
+    return;
+  }
   buyAll(needed, static_cast<double>(pa_->money));
   buyAll(extra, static_cast<double>(pa_->money) - NextWishCost());
+}
+
+void Player::BuySaleSets(const std::vector<Offer>& offers) {
+  // Short of money: the materials of k more sales of every stall that can sell, for the largest
+  // k the money pays for; failing one round, one sale of the stall that earns most on it.
+  struct SlotSet {
+    std::vector<data::Pair> spend;
+    double gain = 0;  // money per second the stall makes
+  };
+  auto offerOf = [&](int32_t material) -> const Offer* {
+    for (const Offer& o : offers)
+      if (o.material == material) return &o;
+    return nullptr;
+  };
+  std::vector<SlotSet> sets;
+  for (Meal* m : slots_) {
+    if (m->isLock || m->isUnlocking || m->isEmpty || m->cycle <= 0) continue;
+    const auto* rec = LoadMealData::getInstance()->Find(m->id);
+    if (!rec) continue;
+    SlotSet set{data::Pairs(rec->spend), 0};
+    double cost = 0;
+    for (const data::Pair& p : set.spend) cost += p.second * PlanPrice(p.first, offers);
+    set.gain = (m->price - cost) / m->cycle;
+    sets.push_back(std::move(set));
+  }
+  // Units to buy of each material for `k` more sales of the stalls in `use`; empty when some
+  // material is short and not on offer.
+  auto needFor = [&](const std::vector<const SlotSet*>& use, int32_t k, double& cost) {
+    std::map<int32_t, int32_t> want;
+    for (const SlotSet* s : use)
+      for (const data::Pair& p : s->spend) want[p.first] += p.second * k;
+    std::map<int32_t, int32_t> buy;
+    cost = 0;
+    for (auto [m, units] : want) {
+      const int32_t missing = units - Stock(m);
+      if (missing <= 0) continue;
+      const Offer* o = offerOf(m);
+      if (!o) return std::map<int32_t, int32_t>{{-1, 0}};
+      buy[m] = missing;
+      cost += static_cast<double>(missing) * o->price;
+    }
+    return buy;
+  };
+  auto buyAll = [&](const std::map<int32_t, int32_t>& buy) {
+    for (auto [m, units] : buy)
+      if (const Offer* o = offerOf(m)) Buy(*o, units, false);
+  };
+  // Stalls whose next sale can be had at all.
+  std::vector<const SlotSet*> able;
+  for (const SlotSet& s : sets) {
+    double cost = 0;
+    if (!needFor({&s}, 1, cost).count(-1)) able.push_back(&s);
+  }
+  if (able.empty()) return;
+  int32_t best = 0;
+  for (int32_t k = 1; k <= 200; ++k) {
+    double cost = 0;
+    const auto buy = needFor(able, k, cost);
+    if (buy.count(-1) || cost > static_cast<double>(pa_->money)) break;
+    best = k;
+  }
+  if (best > 0) {
+    double cost = 0;
+    buyAll(needFor(able, best, cost));
+    return;
+  }
+  const SlotSet* pick = nullptr;
+  for (const SlotSet* s : able) {
+    double cost = 0;
+    needFor({s}, 1, cost);
+    if (cost <= static_cast<double>(pa_->money) && (!pick || s->gain > pick->gain)) pick = s;
+  }
+  if (pick) {
+    double cost = 0;
+    buyAll(needFor({pick}, 1, cost));
+  }
 }
 
 double Player::NextWishCost() const {
@@ -543,16 +686,23 @@ double Player::Reserve(const std::vector<Offer>& offers) const {
 double Player::FestivalGain(const std::vector<Offer>& offers, int32_t set) {
   auto cost = [&](int32_t meal) { return MealCost(meal, offers); };
   const Board b = CurrentBoard();
-  const double with = bench_->Evaluate(b, cost, set).rate;
-  const double without = bench_->Evaluate(b, cost, 0).rate;
-  festivalShare_ = with > 0 ? std::max(0.0, 1.0 - without / with) : 0;
-  return (with - without) * std::max(0.0, static_cast<double>(date_->refreshTime - date_->time));
+  const BoardValue with = bench_->Evaluate(b, cost, set);
+  const BoardValue without = bench_->Evaluate(b, cost, 0);
+  // The share of the sales the festival's buffs bring (sales are counted before materials).
+  festivalShare_ = with.revenue > 0 ? std::max(0.0, 1.0 - without.revenue / with.revenue) : 0;
+  return (with.rate - without.rate) * std::max(0.0, static_cast<double>(date_->refreshTime - date_->time));
 }
 
 void Player::Spend(const std::vector<Offer>& offers) {
+  // What the next redraw's materials need stays in hand; for the big purchases that can wait
+  // (the warehouse, the wheel) a minute more of the stalls' materials does too.
   const double reserve = Reserve(offers);
+  const double bigReserve = reserve + MaterialSpendRate(offers) * kReserveSeconds;
   DayRow& day = Today();
   auto afford = [&](int64_t price) { return static_cast<double>(pa_->money) >= static_cast<double>(price) + reserve; };
+  auto affordBig = [&](int64_t price) {
+    return static_cast<double>(pa_->money) >= static_cast<double>(price) + bigReserve;
+  };
   auto saving = [&](const std::string& what) {
     if (day.savingFor.empty()) day.savingFor = what;
   };
@@ -594,19 +744,6 @@ void Player::Spend(const std::vector<Offer>& offers) {
     return true;
   };
   if (stallFirst ? !(stall() && research()) : !(research() && stall())) return;
-  // A warehouse that carries the stalls through a long absence.
-  double perSecond = 0;
-  for (auto [m, units] : Consumption()) perSecond += units;
-  const bool wantRoom = pa_->capacityMax < major_->maxCapacity && pa_->capacityMax < perSecond * kAbsenceSeconds;
-  if (wantRoom && !major_->ifUpgrading) {
-    if (!afford(major_->upgradeSpend)) {
-      saving("warehouse");
-      return;
-    }
-    const int64_t m0 = pa_->money;
-    Do("call WarehouseMajor Upgrade");
-    day.expansionSpend += m0 - pa_->money;
-  }
   // The festival, when its buffs pay for the entry within the day that is left.
   const int32_t weekday = pa_->day % 7;
   if (weekday == 4 && festival_->buffID != 0 && !festival_->isPlaying &&
@@ -622,29 +759,46 @@ void Player::Spend(const std::vector<Offer>& offers) {
     day.festivalFees += m0 - pa_->money;
     Note("joined the festival, share " + std::to_string(festivalShare_));
   }
-  // The wheel, while a spin's mean prize (a recipe counted as the top prize) is worth its price.
-  if ((weekday == 6 || weekday == 0) && !spinPending_ && pa_->currntTurnTableTime < pa_->turnTableMaxTime) {
-    double mean = 0;
-    for (int32_t s = 1; s < 6; ++s) {
-      const double width = square::kSectors[s].last - square::kSectors[s].first + 1;
-      mean += (s == 5 ? square::kJackpotMoney : square::kSectorMoney[s]) * width / 360.0;
+  // A warehouse that carries the stalls through a long absence.
+  double perSecond = 0;
+  for (auto [m, units] : Consumption()) perSecond += units;
+  const bool wantRoom = pa_->capacityMax < major_->maxCapacity && pa_->capacityMax < perSecond * kAbsenceSeconds;
+  if (wantRoom && !major_->ifUpgrading) {
+    if (!affordBig(major_->upgradeSpend)) {
+      saving("warehouse");
+      return;
     }
-    mean -= 8.0 / 360.0 * square::kJackpotMoney;  // 352..359 land on nothing instead
-    if (mean >= wheel_->spend) {
-      if (!afford(wheel_->spend)) {
-        saving("wheel");
-        return;
-      }
-      const int64_t m0 = pa_->money;
-      mealsAtSpin_ = pa_->meals.size();
-      Do("call Square EnterTurnTable");
-      Do("call Turntable Play");
-      if (pa_->money < m0) {
-        spinPending_ = true;
-        day.wheelStakes += m0 - pa_->money;
-        ++day.wheelSpins;
-      }
-    }
+    const int64_t m0 = pa_->money;
+    Do("call WarehouseMajor Upgrade");
+    day.expansionSpend += m0 - pa_->money;
+  }
+  // The wheel, while a spin's mean prize (a recipe counted as the top prize) is worth its price:
+  // spun on the weekend, saved for during the week.
+  double mean = 0;
+  for (int32_t s = 1; s < 6; ++s) {
+    const double width = square::kSectors[s].last - square::kSectors[s].first + 1;
+    mean += (s == 5 ? square::kJackpotMoney : square::kSectorMoney[s]) * width / 360.0;
+  }
+  mean -= 8.0 / 360.0 * square::kJackpotMoney;  // 352..359 land on nothing instead
+  if (mean < wheel_->spend) return;
+  if (weekday != 6 && weekday != 0) {
+    if (!affordBig(static_cast<int64_t>(wheel_->spend) * 5)) saving("wheel");
+    return;
+  }
+  if (spinPending_ || pa_->currntTurnTableTime >= pa_->turnTableMaxTime) return;
+  if (!affordBig(wheel_->spend)) {
+    saving("wheel");
+    return;
+  }
+  const int64_t m0 = pa_->money;
+  mealsAtSpin_ = pa_->meals.size();
+  closedSinceSpin_.fill(false);
+  Do("call Square EnterTurnTable");
+  Do("call Turntable Play");
+  if (pa_->money < m0) {
+    spinPending_ = true;
+    day.wheelStakes += m0 - pa_->money;
+    ++day.wheelSpins;
   }
 }
 
@@ -677,15 +831,15 @@ void Player::Arbitrage(const std::vector<Offer>& offers) {
   // Sell what was bought cheap once the market's last price for it is higher.
   for (auto it = forResale_.begin(); it != forResale_.end();) {
     const int32_t* last = pa_->currentPrice.find(it->first);
-    if (last && *last > avgCost_[it->first] + 0.5) {
+    if (last && *last >= avgCost_[it->first] + 1) {
       SellBack(it->first, it->second);
       it = forResale_.erase(it);
     } else {
       ++it;
     }
   }
-  // Buy materials the stalls do not use when they are offered at the bottom of their range,
-  // with money that nothing better is waiting for.
+  // Buy materials the stalls do not use when they are offered in the bottom quarter of their
+  // range, with money that nothing better is waiting for.
   const std::map<int32_t, double> use = Consumption();
   const double reserve = Reserve(offers) + MaterialSpendRate(offers) * kReserveSeconds;
   const double next = NextWishCost();
@@ -696,7 +850,7 @@ void Player::Arbitrage(const std::vector<Offer>& offers) {
     const std::vector<std::string> range = data::Split(rec->priceRange, '~');
     if (range.size() != 2) continue;
     const int32_t lo = data::ToInt(range[0]), hi = data::ToInt(range[1]);
-    if (hi <= lo || o.price >= rec->price || (o.price - lo) * 4 > (hi - lo)) continue;
+    if (hi <= lo || (o.price - lo) * 4 > (hi - lo)) continue;
     const double budget = static_cast<double>(pa_->money) - reserve - next;
     double stallStock = 0;
     for (auto [m, perSecond] : use) stallStock += perSecond * kHoldSeconds;

@@ -20,6 +20,7 @@ struct DayRow {
   int32_t capacity = 0;
   int32_t cookPoint = 0;
   double boardRate = 0;  // money per second of the board the player runs at the day's end
+  std::string board;     // that board: meal id and level per open stall, "27@3 9@2 ..."
   // Money in and out, by source.
   int64_t sales = 0;            // paid by completed sales, the festival's share included
   int64_t materialsUsed = 0;    // what the materials the stalls cooked had cost

@@ -137,6 +137,7 @@ json ToJson(const SeedResult& r) {
                     {"capacity", d.capacity},
                     {"cookPoint", d.cookPoint},
                     {"boardRate", d.boardRate},
+                    {"board", d.board},
                     {"sales", d.sales},
                     {"materialsUsed", d.materialsUsed},
                     {"materialsBought", d.materialsBought},
@@ -184,6 +185,7 @@ SeedResult FromJson(const json& j) {
     row.capacity = d.value("capacity", 0);
     row.cookPoint = d.value("cookPoint", 0);
     row.boardRate = d.value("boardRate", 0.0);
+    row.board = d.value("board", std::string());
     row.sales = d.value("sales", int64_t{0});
     row.materialsUsed = d.value("materialsUsed", int64_t{0});
     row.materialsBought = d.value("materialsBought", int64_t{0});
@@ -251,11 +253,20 @@ void PrintReport(std::ostream& out, const std::vector<SeedResult>& results) {
               return d ? static_cast<double>(d->money) : kNever;
             }));
   }
+  // The stalls' income over the week that ends on the day: one day alone swings with the
+  // weekday (the festival) and with the market's offers.
   for (int32_t day : {10, 30, 60, 90}) {
     if (day > lastDay) continue;
-    SeedRow(m, "board earns (money/s) on day " + std::to_string(day), each([&](const SeedResult& r) {
-              const DayRow* d = DayOfRun(r, day);
-              return d ? d->boardRate : kNever;
+    SeedRow(m, "stalls earned (money/s, net) in days " + std::to_string(day - 6) + "-" + std::to_string(day),
+            each([&](const SeedResult& r) {
+              double sum = 0;
+              int n = 0;
+              for (const auto& d : r.days)
+                if (d.day > day - 7 && d.day <= day) {
+                  sum += static_cast<double>(d.StallNet() + d.festivalExtra);
+                  ++n;
+                }
+              return n ? sum / (n * r.daySeconds) : kNever;
             }),
             1);
   }
@@ -314,9 +325,11 @@ void PrintReport(std::ostream& out, const std::vector<SeedResult>& results) {
           }));
   PercentRow(c, "sell-back / stall, worst day after day 10", each([&](const SeedResult& r) {
                double worst = 0;
-               for (const auto& d : r.days)
-                 if (d.day > 10 && d.StallNet() > 0)
-                   worst = std::max(worst, static_cast<double>(d.SellBackNet()) / static_cast<double>(d.StallNet()));
+               // The stalls' whole income of the day, the festival's extra sales included.
+               for (const auto& d : r.days) {
+                 const double stall = static_cast<double>(d.StallNet() + d.festivalExtra);
+                 if (d.day > 10 && stall > 0) worst = std::max(worst, static_cast<double>(d.SellBackNet()) / stall);
+               }
                return worst;
              }));
   PercentRow(c, "wheel prizes / stakes", each([&](const SeedResult& r) {
@@ -368,19 +381,20 @@ bool WriteDaysCsv(const std::string& path, const std::vector<SeedResult>& result
     err = "cannot write " + path;
     return false;
   }
-  f << "seed,day,money,meals,slotsOpen,capacity,cookPoint,boardRate,sales,materialsUsed,materialsBought,festivalExtra,"
+  f << "seed,day,money,meals,slotsOpen,capacity,cookPoint,boardRate,board,sales,materialsUsed,materialsBought,"
+       "festivalExtra,"
        "festivalFees,wheelStakes,wheelPrizes,sellBackRevenue,sellBackBasis,researchSpend,unlockSpend,"
        "expansionSpend,researchTries,researchHits,wheelSpins,savingFor,draws,drawsWithoutAMeal,levelDrops,"
        "salesDrops,starvedSlotSeconds\n";
   for (const auto& r : results)
     for (const auto& d : r.days)
       f << r.seed << "," << d.day << "," << d.money << "," << d.meals << "," << d.slotsOpen << "," << d.capacity << ","
-        << d.cookPoint << "," << d.boardRate << "," << d.sales << "," << d.materialsUsed << "," << d.materialsBought
-        << "," << d.festivalExtra << "," << d.festivalFees << "," << d.wheelStakes << "," << d.wheelPrizes << ","
-        << d.sellBackRevenue << "," << d.sellBackBasis << "," << d.researchSpend << "," << d.unlockSpend << ","
-        << d.expansionSpend << "," << d.researchTries << "," << d.researchHits << "," << d.wheelSpins << ","
-        << d.savingFor << "," << d.draws << "," << d.drawsWithoutAMeal << "," << d.levelDrops << "," << d.salesDrops
-        << "," << d.starvedSlotSeconds << "\n";
+        << d.cookPoint << "," << d.boardRate << "," << d.board << "," << d.sales << "," << d.materialsUsed << ","
+        << d.materialsBought << "," << d.festivalExtra << "," << d.festivalFees << "," << d.wheelStakes << ","
+        << d.wheelPrizes << "," << d.sellBackRevenue << "," << d.sellBackBasis << "," << d.researchSpend << ","
+        << d.unlockSpend << "," << d.expansionSpend << "," << d.researchTries << "," << d.researchHits << ","
+        << d.wheelSpins << "," << d.savingFor << "," << d.draws << "," << d.drawsWithoutAMeal << "," << d.levelDrops
+        << "," << d.salesDrops << "," << d.starvedSlotSeconds << "\n";
   if (!f) {
     err = "cannot write " + path;
     return false;
