@@ -34,7 +34,7 @@ int64_t Sales(const json& state) {
 json PlayAndClose(const std::string& dataDir, int64_t savedAt) {
   Game g(GameOptions{.dataDir = dataDir});
   g.Ok("call Menu NewGame");
-  g.Ok("set PlayerAttribute.money 100000");
+  g.Ok("set PlayerAttribute.money 10000000");
   g.Ok("set PlayerAttribute.capacityMax 5000");
   for (int i = 0; i < 10; ++i) {
     // Ten hundreds of each material on offer: more than twenty minutes of selling.
@@ -141,7 +141,7 @@ TEST(ContinueLater, AShownResearchResultDoesNotPayAgain) {
     {
       Game g(GameOptions{.dataDir = dir.path()});
       g.Ok("call Menu NewGame");
-      g.Ok("set PlayerAttribute.money 100000");
+      g.Ok("set PlayerAttribute.money 10000000");
       g.Ok("set Create.emptyWeight 0");  // with no empty weight the draw always finds a meal
       successCompensate = g.Get("Create.successCompensate").get<int>();
       ASSERT_GT(successCompensate, 0);

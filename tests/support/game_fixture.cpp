@@ -21,6 +21,22 @@ TempDir::~TempDir() {
   std::filesystem::remove_all(path_, ec);
 }
 
+namespace {
+std::string& AssetsChoice() {
+  static std::string dir = SNACK_SOURCE_ASSETS;
+  return dir;
+}
+}  // namespace
+
+const std::string& DefaultAssetsDir() {
+  return AssetsChoice();
+}
+
+bool UseFixedAssets() {
+  AssetsChoice() = SNACK_FIXED_ASSETS;
+  return true;
+}
+
 void ResetPlayerState() {
   PlayerAttribute* pa = PlayerAttribute::getInstance();
   pa->InitAttribute();
@@ -36,7 +52,7 @@ Game::Game(GameOptions options) {
   }
   ResetPlayerState();
   engine::EngineConfig cfg;
-  cfg.assetsDir = options.assetsDir.empty() ? std::string(SNACK_SOURCE_ASSETS) : options.assetsDir;
+  cfg.assetsDir = options.assetsDir.empty() ? DefaultAssetsDir() : options.assetsDir;
   cfg.dataDir = dataDir_;
   cfg.seed = options.seed;
   cfg.debugKeys = options.debugKeys;
