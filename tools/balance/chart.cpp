@@ -29,6 +29,7 @@ constexpr int kWidth = 1200, kHeight = 700;
 constexpr int kLeft = 90, kRight = 80, kTop = 60, kBottom = 70;
 const SDL_Color kMoney{31, 119, 180, 255};
 const SDL_Color kMeals{230, 110, 20, 255};
+const SDL_Color kEarned{44, 160, 44, 255};
 const SDL_Color kInk{40, 40, 40, 255};
 const SDL_Color kGrid{225, 225, 225, 255};
 
@@ -73,12 +74,19 @@ bool WriteChart(const std::string& path, const std::vector<SeedResult>& results,
   int32_t days = 0;
   double maxMoney = 10;
   int32_t maxMeals = 1;
-  for (const auto& r : results)
+  // Money earned so far: every source's net income summed up to the end of each day.
+  std::vector<std::vector<double> > earned;
+  for (const auto& r : results) {
+    earned.emplace_back();
+    double sum = 0;
     for (const auto& d : r.days) {
       days = std::max(days, d.day);
-      maxMoney = std::max(maxMoney, static_cast<double>(d.money));
+      sum += static_cast<double>(d.StallNet() + d.WheelNet() + d.FestivalNet() + d.SellBackNet());
+      earned.back().push_back(sum);
+      maxMoney = std::max({maxMoney, static_cast<double>(d.money), sum});
       maxMeals = std::max(maxMeals, d.meals);
     }
+  }
   if (days == 0) {
     err = "no day was played, nothing to chart";
     return false;
@@ -157,15 +165,36 @@ bool WriteChart(const std::string& path, const std::vector<SeedResult>& results,
     }
   };
   series([](const DayRow& d) { return static_cast<double>(d.money); }, yMoney, kMoney);
+  {
+    // The running total of net income, seed by seed and as the median.
+    SDL_Color pale{kEarned.r, kEarned.g, kEarned.b, 70};
+    for (const auto& e : earned) {
+      c.Colour(pale);
+      for (size_t i = 1; i < e.size(); ++i)
+        c.Line(x(static_cast<double>(i)), yMoney(e[i - 1]), x(static_cast<double>(i + 1)), yMoney(e[i]), 1);
+    }
+    c.Colour(kEarned);
+    for (int32_t d = 2; d <= days; ++d) {
+      std::vector<double> a, b;
+      for (const auto& e : earned)
+        if (static_cast<size_t>(d) <= e.size()) {
+          a.push_back(e[static_cast<size_t>(d) - 2]);
+          b.push_back(e[static_cast<size_t>(d) - 1]);
+        }
+      if (!a.empty()) c.Line(x(d - 1), yMoney(Median(a)), x(d), yMoney(Median(b)), 3);
+    }
+  }
   series([](const DayRow& d) { return static_cast<double>(d.meals); }, yMeals, kMeals);
 
-  c.Text("Snack Stall balance: money at the end of each day (log scale, left) and meals owned (right)", kLeft, kTop / 2,
-         kInk);
-  c.Text("median of " + std::to_string(results.size()) + " seeds thick, each seed thin", kWidth - kRight, kTop / 2,
-         kInk, 2);
+  c.Text(
+      "Snack Stall balance: money in hand and money earned so far (log scale, left), meals owned (right); "
+      "median of " +
+          std::to_string(results.size()) + " seeds thick, each seed thin",
+      kLeft, 18, kInk);
   c.Text("day", kLeft + static_cast<int>(plotW / 2), kHeight - 22, kInk, 1);
-  c.Text("money", 20, kTop - 20, kMoney, 0);
-  c.Text("meals", kWidth - 20, kTop - 20, kMeals, 2);
+  c.Text("money in hand", kLeft, 44, kMoney, 0);
+  c.Text("earned so far", kLeft + 150, 44, kEarned, 0);
+  c.Text("meals owned", kWidth - kRight, 44, kMeals, 2);
 
   SDL_RenderPresent(r);
   const bool ok = IMG_SavePNG(surface, path.c_str()) == 0;
