@@ -274,7 +274,8 @@ void Player::CloseDay(int32_t endedDay) {
   for (int32_t id : CurrentBoard()) {
     if (id == 0) continue;
     const int32_t* level = pa_->meals.find(id);
-    row.board += (row.board.empty() ? "" : " ") + std::to_string(id) + "@" + std::to_string(level ? *level : 0);
+    if (!row.board.empty()) row.board += ' ';
+    row.board += std::to_string(id) + "@" + std::to_string(level ? *level : 0);
   }
   result_.days.push_back({});
   Today().day = pa_->day;

@@ -340,36 +340,20 @@ void PrintReport(std::ostream& out, const std::vector<SeedResult>& results) {
                }
                return stakes > 0 ? prizes / stakes : NAN;
              }));
-  SeedRow(c, "wheel spins", each([&](const SeedResult& r) {
-            double n = 0;
-            for (const auto& d : r.days) n += d.wheelSpins;
-            return n;
-          }));
-  SeedRow(c, "research tries", each([&](const SeedResult& r) {
-            double n = 0;
-            for (const auto& d : r.days) n += d.researchTries;
-            return n;
-          }));
-  SeedRow(c, "market draws offering no owned meal", each([&](const SeedResult& r) {
-            double n = 0;
-            for (const auto& d : r.days) n += d.drawsWithoutAMeal;
-            return n;
-          }));
-  SeedRow(c, "owned meals losing a level", each([&](const SeedResult& r) {
-            double n = 0;
-            for (const auto& d : r.days) n += d.levelDrops;
-            return n;
-          }));
-  SeedRow(c, "owned meals losing sales", each([&](const SeedResult& r) {
-            double n = 0;
-            for (const auto& d : r.days) n += d.salesDrops;
-            return n;
-          }));
-  SeedRow(c, "stall-seconds waiting for materials", each([&](const SeedResult& r) {
-            double n = 0;
-            for (const auto& d : r.days) n += d.starvedSlotSeconds;
-            return n;
-          }));
+  // Counts summed over a seed's days.
+  auto total = [&](auto field) {
+    return each([field](const SeedResult& r) {
+      double n = 0;
+      for (const auto& d : r.days) n += static_cast<double>(d.*field);
+      return n;
+    });
+  };
+  SeedRow(c, "wheel spins", total(&DayRow::wheelSpins));
+  SeedRow(c, "research tries", total(&DayRow::researchTries));
+  SeedRow(c, "market draws offering no owned meal", total(&DayRow::drawsWithoutAMeal));
+  SeedRow(c, "owned meals losing a level", total(&DayRow::levelDrops));
+  SeedRow(c, "owned meals losing sales", total(&DayRow::salesDrops));
+  SeedRow(c, "stall-seconds waiting for materials", total(&DayRow::starvedSlotSeconds));
   c.Print(out);
   for (const auto& r : results)
     if (!r.error.empty()) out << "\nseed " << r.seed << " failed: " << r.error << "\n";
@@ -457,7 +441,10 @@ void PrintBoards(std::ostream& out, const std::vector<BoardComparison>& rows) {
   Table t({"level", "one meal x5", "money/s", "five different meals", "money/s", "ratio"});
   for (const auto& r : rows) {
     std::string board;
-    for (int32_t id : r.mixedBoard) board += (board.empty() ? "" : " ") + name(id);
+    for (int32_t id : r.mixedBoard) {
+      if (!board.empty()) board += ' ';
+      board += name(id);
+    }
     t.Row({std::to_string(r.level), name(r.monoMeal), Cell(r.monoRate, 2), board, Cell(r.mixedRate, 2),
            Cell(r.mixedRate > 0 ? r.monoRate / r.mixedRate : kNever, 2)});
   }
