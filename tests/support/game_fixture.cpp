@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "data/tables.h"
@@ -33,8 +34,20 @@ const std::string& DefaultAssetsDir() {
 }
 
 bool UseFixedAssets() {
-  AssetsChoice() = SNACK_FIXED_ASSETS;
-  return true;
+  // The fixed tables beside the shipped settings with the fixed tuning numbers laid over them,
+  // in a directory that lives as long as the test program.
+  static TempDir dir;
+  namespace fs = std::filesystem;
+  const fs::path fixed = SNACK_FIXED_ASSETS;
+  std::error_code ec;
+  fs::copy(fixed / "Data", fs::path(dir.path()) / "Data", fs::copy_options::recursive, ec);
+  std::ifstream shipped(fs::path(SNACK_SOURCE_ASSETS) / "settings.json");
+  std::ifstream override(fixed / "settings.override.json");
+  nlohmann::json settings = nlohmann::json::parse(shipped, nullptr, false);
+  settings.merge_patch(nlohmann::json::parse(override, nullptr, false));
+  std::ofstream(fs::path(dir.path()) / "settings.json") << settings.dump(2);
+  AssetsChoice() = dir.path();
+  return !ec;
 }
 
 void ResetPlayerState() {
