@@ -77,6 +77,7 @@ fi
 # --- build and look inside the package ----------------------------------------------------------
 cd "$here/../.."
 jobs=$(nproc 2>/dev/null || echo 2)
+rm -f build/play/snackstall_*.deb  # one from an earlier version would be taken for this one
 build_log=$(mktemp)
 if ! { cmake --preset play && cmake --build --preset play -j "$jobs" --target package; } >"$build_log" 2>&1; then
   tail -40 "$build_log" >&2
