@@ -1,9 +1,12 @@
 #include "persistence/save_and_reload.h"
 
+#include <charconv>
+
 #include "persistence/save_parts.h"
 
 #include "calendar/date.h"
 #include "calendar/event.h"
+#include "calendar/sleep_controller.h"
 #include "economy/market.h"
 #include "economy/warehouse.h"
 #include "economy/warehouse_major.h"
@@ -244,6 +247,8 @@ void SaveAndReload::SaveData() {
     if (previous != text && IsGood(previous)) prefs.SetString(kBackupKey, previous);
   }
   prefs.SetString(kDataKey, text);
+  prefs.SetString(kSavedAtKey, std::to_string(engine().clock().NowUnixSeconds()));
+  prefs.SetInt(kResearchPaidKey, parts.create->resultPaid() ? 1 : 0);
   if (good) {
     KeepCopy(text, GameId());
     lastGood_ = std::move(text);
@@ -274,6 +279,9 @@ SaveAndReload::ReloadResult SaveAndReload::Reload(std::string* whyOut) {
     std::string text = prefs.GetString(kDataKey);
     if (ReadDocument(text, parts, d, why)) {
       Apply(parts, d);
+      // Kept beside the document it belongs to; the backup has none, so a result restored from
+      // it pays when shown, as before the flag was kept.
+      parts.create->SetResultPaid(prefs.HasKey(kResearchPaidKey) && prefs.GetInt(kResearchPaidKey) == 1);
       lastGood_ = std::move(text);
       return result(ReloadResult::Restored);
     }
@@ -287,6 +295,7 @@ SaveAndReload::ReloadResult SaveAndReload::Reload(std::string* whyOut) {
     std::string backupWhy;
     if (ReadDocument(backup, parts, d, backupWhy)) {
       Apply(parts, d);
+      parts.create->SetResultPaid(false);
       lastGood_ = std::move(backup);
       log.Info("restored the backup of the saved game instead");
       return result(ReloadResult::RestoredFromBackup);
@@ -294,6 +303,27 @@ SaveAndReload::ReloadResult SaveAndReload::Reload(std::string* whyOut) {
     log.Error("the backup was refused too: " + backupWhy);
   }
   return result(ReloadResult::Refused);
+}
+
+void SaveAndReload::ReplayTimeAway() {
+  auto& prefs = engine().prefs();
+  if (!prefs.HasKey(kSavedAtKey)) return;
+  const std::string text = prefs.GetString(kSavedAtKey);
+  int64_t savedAt = 0;
+  const char* end = text.data() + text.size();
+  const auto [at, ec] = std::from_chars(text.data(), end, savedAt);
+  if (ec != std::errc() || at != end || text.empty()) {
+    engine().log().Error("the saved game's time \"" + text + "\" is not a number of seconds; nothing replayed");
+    return;
+  }
+  const int64_t now = engine().clock().NowUnixSeconds();
+  if (now <= savedAt) return;  // a clock set back has no absence to replay
+  auto idle = engine().scene().FindAll<SleepController>();
+  if (idle.empty()) {
+    engine().log().Error("no idle mode in the scene; the time away is not replayed");
+    return;
+  }
+  idle.front()->ReplayAbsence(savedAt, now);
 }
 
 void SaveAndReload::ReloadData() {
@@ -306,6 +336,8 @@ void SaveAndReload::ClearData() {
   // The backup belongs to the game being replaced; keeping it would bring that game back. Its
   // daily copies stay, for the settings to restore: a new game started by mistake is undone.
   prefs.DeleteKey(kBackupKey);
+  prefs.DeleteKey(kSavedAtKey);
+  prefs.DeleteKey(kResearchPaidKey);
   prefs.SetString(kGameKey, NewGameId());
   lastGood_.clear();
   if (!prefs.Save()) engine().log().Error("the saved game could not be deleted from storage: " + prefs.lastError());

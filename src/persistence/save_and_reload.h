@@ -93,6 +93,10 @@ class SaveAndReload : public engine::Component {
 
   // Whether there is a saved game to continue: the document, or its backup when it is gone.
   static bool HasSavedGame(const engine::Prefs& prefs);
+  // Beside the document: the wall-clock second of the save (decimal UTC seconds, a string so
+  // it outlives 2038), and whether the research result held in it has paid its compensation.
+  static constexpr const char* kSavedAtKey = "data.savedAt";
+  static constexpr const char* kResearchPaidKey = "data.researchPaid";
 
   float time = 0;
   float saveTime = 4;
@@ -124,6 +128,9 @@ class SaveAndReload : public engine::Component {
   // ReloadData with its outcome: a document that cannot be read, or a scene that cannot take
   // it, changes nothing; the backup is tried before giving up. `why` gets the reason.
   ReloadResult Reload(std::string* why = nullptr);
+  // After a continue: the time since the game was saved is replayed as a return from the
+  // background would be. Nothing when the save has no time or the clock now reads earlier.
+  void ReplayTimeAway();
 
   // A good document of one game day, kept for the settings to restore.
   struct Copy {

@@ -11,6 +11,7 @@
 #include "engine/engine.h"
 #include "persistence/save_and_reload.h"
 #include "persistence/save_parts.h"
+#include "research/create.h"
 #include "state/player_attribute.h"
 
 namespace {
@@ -135,11 +136,16 @@ bool SaveAndReload::ReplaceGame(const std::string& document) {
   PlayerAttribute::getInstance()->InitAttribute();
   if (parts.event->eventId != 0 && d.eventId == 0) parts.event->DeleteBuff();
   Apply(parts, d);
+  // A document that comes in carries no paid flag: a research result in it pays when shown.
+  parts.create->SetResultPaid(false);
 
   const std::string text = d.ToJson();
   prefs.SetString(kGameKey, NewGameId());
   prefs.SetString(kDataKey, text);
   prefs.SetString(kBackupKey, text);
+  // Saved now: a continue later replays the time from here, not from the replaced game's save.
+  prefs.SetString(kSavedAtKey, std::to_string(engine().clock().NowUnixSeconds()));
+  prefs.SetInt(kResearchPaidKey, 0);
   KeepCopy(text, GameId());
   lastGood_ = text;
   saveCycle = true;

@@ -146,38 +146,46 @@ TEST(ContentCheck, AByteOrderMarkIsNoError) {
 
 TEST(ContentCheck, SettingsThatOnlyWorkInARangeAreRefusedByKey) {
   struct Case {
-    const char* from;
-    const char* to;
+    const char* section;
+    const char* key;
+    nlohmann::json value;
     const char* said;
   };
   const Case cases[] = {
-      {"\"Turntable\": { \"spend\": 1000 }", "\"Turntable\": { \"spend\": -1 }",
-       "Turntable.spend should be at least 0"},
-      {"\"CrazyThursday\": { \"spend\": 1000 }", "\"CrazyThursday\": { \"spend\": -1 }",
-       "CrazyThursday.spend should be at least 0"},
-      {"\"upgradeSpend\": 1000", "\"upgradeSpend\": -1000", "WarehouseMajor.upgradeSpend should be at least 0"},
-      {"\"CreateSpend\": 300", "\"CreateSpend\": -300", "Create.CreateSpend should be at least 0"},
-      {"\"saveTime\": 4", "\"saveTime\": 0", "SaveAndReload.saveTime should be at least 1"},
-      {"\"eventPro\": 60", "\"eventPro\": 150", "Event.eventPro should be from 0 to 100"},
-      {"\"barFullTime\": 60", "\"barFullTime\": 0", "Event.barFullTime should be above 0"},
-      {"\"slot0\": { \"id\": 5", "\"slot0\": { \"id\": 99", "Meal.slot0.id should be one of 5, 15, 20"},
-      {"\"levelCount\": [20, 100, 400]", "\"levelCount\": [20, 10, 400]", "Meal.levelCount should be 3 rising"},
-      {"\"CreateSpend\": 300", "\"CreateSpend\": 99999999999999999999", "Create.CreateSpend is too large"},
-      {"\"CreateSpend\": 300", "\"CreateSpend\": 2.5", "Create.CreateSpend should be an integer, found 2.5"},
-      {"\"CreateSpend\": 300", "\"CreateSpend\": \"300\"", "Create.CreateSpend should be an integer, found \"300\""},
+      {"Turntable", "spend", -1, "Turntable.spend should be at least 0, found -1"},
+      {"CrazyThursday", "spend", -1, "CrazyThursday.spend should be at least 0, found -1"},
+      {"WarehouseMajor", "upgradeSpend", -1000, "WarehouseMajor.upgradeSpend should be at least 0"},
+      {"Create", "CreateSpend", -300, "Create.CreateSpend should be at least 0"},
+      {"SaveAndReload", "saveTime", 0, "SaveAndReload.saveTime should be at least 1, found 0"},
+      {"Event", "eventPro", 150, "Event.eventPro should be from 0 to 100"},
+      {"Event", "barFullTime", 0, "Event.barFullTime should be above 0"},
+      {"Meal", "levelCount", nlohmann::json::array({20, 10, 400}), "Meal.levelCount should be 3 rising"},
+      {"Create", "CreateSpend", nlohmann::json::parse("99999999999999999999"), "Create.CreateSpend is too large"},
+      {"Create", "CreateSpend", 2.5, "Create.CreateSpend should be an integer, found 2.5"},
+      {"Create", "CreateSpend", "300", "Create.CreateSpend should be an integer, found \"300\""},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.to);
+    SCOPED_TRACE(std::string(c.section) + "." + c.key + " = " + c.value.dump());
     const Outcome r = StartWith([&](const fs::path& assets) {
       Rewrite(assets / "settings.json", [&](std::string text) {
-        const size_t at = text.find(c.from);
-        EXPECT_NE(at, std::string::npos) << c.from;
-        return at == std::string::npos ? text : text.replace(at, std::string(c.from).size(), c.to);
+        nlohmann::json doc = nlohmann::json::parse(text);
+        doc[c.section][c.key] = c.value;
+        return doc.dump(2);
       });
     });
     EXPECT_EQ(r.code, 2) << r.err;
     EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
   }
+  // A slot's meal is one a new game owns.
+  const Outcome r = StartWith([](const fs::path& assets) {
+    Rewrite(assets / "settings.json", [](std::string text) {
+      nlohmann::json doc = nlohmann::json::parse(text);
+      doc["Meal"]["slot0"]["id"] = 99;
+      return doc.dump(2);
+    });
+  });
+  EXPECT_EQ(r.code, 2) << r.err;
+  EXPECT_NE(r.err.find("Meal.slot0.id should be one of 5, 15, 20, found 99"), std::string::npos) << r.err;
 }
 
 TEST(ContentCheck, AJsonSyntaxErrorSaysWhereItIs) {

@@ -109,7 +109,10 @@ INSTANTIATE_TEST_SUITE_P(
                       Failure{"BrokenTable",
                               [](const std::string& dir, engine::Prefs&) {
                                 const std::string assets = AssetsWith(dir, "Data/Material.csv", [](std::string s) {
-                                  return Replace(s, "1,面粉,4,", "1,面粉,four,");
+                                  // The first record's price (its third cell) is no number.
+                                  const size_t line = s.find("\n1,");
+                                  const size_t third = s.find(',', s.find(',', line + 1) + 1) + 1;
+                                  return s.replace(third, s.find(',', third) - third, "four");
                                 });
                                 return std::vector<std::string>{"--assets", assets, "--data-dir", dir + "/data"};
                               },
