@@ -1,5 +1,7 @@
 #include "ui/save_notice.h"
 
+#include <vector>
+
 #include "engine/engine.h"
 #include "persistence/save_status.h"
 #include "ui/labels.h"
@@ -16,17 +18,20 @@ void SaveNotice::Update(float) {
 
   const auto& incidents = prefs.incidents();
   if (incidents.size() <= incidentsSeen_) return;
-  std::string text;
+  std::vector<std::string> lines;
   size_t skipped = 0;
   for (size_t i = incidentsSeen_; i < incidents.size(); ++i) {
     if (incidents[i].kind == engine::Prefs::Incident::Kind::MovedAside)
-      text += (text.empty() ? "" : "\n") + persistence::MovedAsideText(incidents[i].file);
+      lines.push_back(persistence::MovedAsideText(incidents[i].file));
     else
       ++skipped;
   }
-  if (skipped > 0)
-    text +=
-        (text.empty() ? "" : "\n") + std::string("存档中有 ") + std::to_string(skipped) + " 条记录无法读取，已跳过。";
+  if (skipped > 0) lines.push_back("存档中有 " + std::to_string(skipped) + " 条记录无法读取，已跳过。");
+  std::string text;
+  for (const auto& line : lines) {
+    if (!text.empty()) text += '\n';
+    text += line;
+  }
   incidentsSeen_ = incidents.size();
   ui::SetText(NoticeText, text);
   if (NoticePanel) engine().tweens().Scale(NoticePanel, {1, 1, 1}, kPanelSeconds);

@@ -126,8 +126,8 @@ TEST(ContentCheck, EveryCellIsCheckedForWhatItMeansAndNamedByLineAndColumn) {
 TEST(ContentCheck, ABlankLineAmongTheRecordsIsNamed) {
   const Outcome r = StartWith([](const fs::path& assets) {
     Rewrite(assets / "Data/Material.csv", [](std::string text) {
-      const size_t third = text.find("\n3,");
-      return text.insert(third + 1, "\n");
+      const size_t third = text.find("\n3,") + 1;
+      return text.substr(0, third) + "\n" + text.substr(third);
     });
   });
   EXPECT_EQ(r.code, 2) << r.err;
