@@ -68,7 +68,7 @@ std::unique_ptr<engine::Engine> StartGame(const Options& options, int& exitCode,
     const std::string line = incident.kind == engine::Prefs::Incident::Kind::MovedAside
                                  ? "the saved game's store was damaged (" + incident.detail + "); it is kept as " +
                                        incident.file + " and the game goes on with what could be read"
-                                 : "a row of the saved game's store was skipped: it " + incident.detail;
+                                 : "a row of the saved game's store was skipped: " + incident.detail;
     std::cerr << "snackstall: " << line << "\n";
     eng->log().Error(line);
   }

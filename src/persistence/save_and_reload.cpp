@@ -250,7 +250,7 @@ void SaveAndReload::SaveData() {
   prefs.SetString(kSavedAtKey, std::to_string(engine().clock().NowUnixSeconds()));
   prefs.SetInt(kResearchPaidKey, parts.create->resultPaid() ? 1 : 0);
   if (good) {
-    KeepCopy(text, GameId());
+    KeepCopy(text, check, GameId());
     lastGood_ = std::move(text);
   }
   if (!prefs.Save()) engine().log().Error("the saved game could not be written to storage: " + prefs.lastError());

@@ -179,9 +179,13 @@ class SaveAndReload : public engine::Component {
   bool IsGood(const std::string& text) const;
   // Keeps `document` of game `game` as the copy of its day.
   void KeepCopy(const std::string& document, const std::string& game);
+  void KeepCopy(const std::string& document, const Data& d, const std::string& game);
   std::string GameId();
   std::string NewGameId() const;
   std::string lastRefusal_;
+  // Where the current game day's copy went: its later saves go to the same place.
+  std::string copyGame_, copyKey_;
+  int32_t copyDay_ = 0;
 
   // The text of the document last written or restored, known good without parsing it again.
   std::string lastGood_;

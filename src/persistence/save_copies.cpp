@@ -67,10 +67,15 @@ std::vector<SaveAndReload::Copy> SaveAndReload::Copies() const {
 void SaveAndReload::KeepCopy(const std::string& document, const std::string& game) {
   Data d;
   std::string why;
-  if (!Data::Parse(document, d, why)) return;
+  if (Data::Parse(document, d, why)) KeepCopy(document, d, game);
+}
+
+void SaveAndReload::KeepCopy(const std::string& document, const Data& d, const std::string& game) {
   auto& prefs = engine().prefs();
-  // The copy of this game's day if there is one, else a free place, else the oldest copy.
-  std::string slot, freeSlot, oldestSlot;
+  // The copy of this game's day if there is one, else a free place, else the oldest copy. Saves
+  // of one day go to the place the day's first save found, without reading the copies again.
+  std::string slot = copyGame_ == game && copyDay_ == d.day && prefs.HasKey(copyKey_) ? copyKey_ : std::string();
+  std::string freeSlot, oldestSlot;
   int64_t oldest = INT64_MAX;
   for (int k = 0; k < kCopyCount && slot.empty(); ++k) {
     const std::string key = CopyKey(k);
@@ -86,6 +91,9 @@ void SaveAndReload::KeepCopy(const std::string& document, const std::string& gam
     }
   }
   if (slot.empty()) slot = freeSlot.empty() ? oldestSlot : freeSlot;
+  copyGame_ = game;
+  copyDay_ = d.day;
+  copyKey_ = slot;
   nlohmann::json wrapper = {{"game", game},
                             {"day", d.day},
                             {"money", d.money},
@@ -146,7 +154,7 @@ bool SaveAndReload::ReplaceGame(const std::string& document) {
   // Saved now: a continue later replays the time from here, not from the replaced game's save.
   prefs.SetString(kSavedAtKey, std::to_string(engine().clock().NowUnixSeconds()));
   prefs.SetInt(kResearchPaidKey, 0);
-  KeepCopy(text, GameId());
+  KeepCopy(text, d, GameId());
   lastGood_ = text;
   saveCycle = true;
   time = 0;
