@@ -16,6 +16,7 @@
 #include "engine/sdl/desktop.h"
 #include "engine/sdl/icon.h"
 #include "engine/sdl/lifecycle.h"
+#include "engine/sdl/message_window.h"
 #include "engine/sdl/offscreen.h"
 #include "engine/sdl/renderer.h"
 #include "engine/sdl/transform.h"
@@ -344,6 +345,9 @@ int RunWindow(engine::Engine& engine, const app::Options& options, const WindowE
     if (!ChooseFont(options.font, file, err) || !fonts.Open(file, err)) {
       std::cerr << "snackstall: " << err << "\n";
       TTF_Quit();
+      // Without the game's font only SDL's own message box is left to say it.
+      ShowMessageWindow("小吃摊 Snack Stall", "小吃摊无法启动：找不到可以显示中文的字体。\n\n" + err, options.font,
+                        extras);
       SDL_Quit();
       return 1;
     }
