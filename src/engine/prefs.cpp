@@ -267,7 +267,7 @@ Prefs::Read Prefs::Load(std::string& why) {
     }
   }
   sqlite3_stmt* st = nullptr;
-  int step = sqlite3_prepare_v2(db_, "SELECT key, is_text, int_value, text_value FROM prefs;", -1, &st, nullptr);
+  int step = sqlite3_prepare_v2(db_, "SELECT key, is_text, int_value, text_value, rowid FROM prefs;", -1, &st, nullptr);
   int64_t rowNumber = 0;
   if (step == SQLITE_OK) {
     while ((step = sqlite3_step(st)) == SQLITE_ROW) {
@@ -277,6 +277,9 @@ Prefs::Read Prefs::Load(std::string& why) {
         values_[r.key] = Value{r.isString, r.i, std::move(r.s)};
       } else {
         incidents_.push_back({Incident::Kind::SkippedRow, "row " + std::to_string(rowNumber) + " " + r.why, ""});
+        // A row without a key can never be read or written over: it goes with the next write,
+        // once said. A row under a key is written over when the game writes that key.
+        if (sqlite3_column_type(st, 0) != SQLITE_TEXT) keylessRows_.push_back(sqlite3_column_int64(st, 4));
       }
     }
   }
@@ -377,6 +380,7 @@ bool Prefs::Rebuild(const std::string& why, std::string& err) {
   // Everything known goes into the new file, pending changes and all; a deletion pending for
   // the old file has nothing to delete in the new one.
   dirty_.clear();
+  keylessRows_.clear();
   for (const auto& [key, value] : values_) dirty_[key] = value;
   if (!Write(err)) return false;
   failure_ = Failure::None;
@@ -393,6 +397,7 @@ void Prefs::Reset(const std::string& path, bool readOnly) {
   lastError_.clear();
   failure_ = Failure::None;
   readOnly_ = readOnly;
+  keylessRows_.clear();
 }
 
 bool Prefs::Open(const std::string& path, std::string& err) {
@@ -506,6 +511,12 @@ bool Prefs::Write(std::string& err) {
       ok = sqlite3_step(del) == SQLITE_DONE;
     }
   }
+  for (size_t i = 0; ok && i < keylessRows_.size(); ++i) {
+    sqlite3_stmt* drop = nullptr;
+    ok = sqlite3_prepare_v2(db_, "DELETE FROM prefs WHERE rowid = ?;", -1, &drop, nullptr) == SQLITE_OK &&
+         sqlite3_bind_int64(drop, 1, keylessRows_[i]) == SQLITE_OK && sqlite3_step(drop) == SQLITE_DONE;
+    sqlite3_finalize(drop);
+  }
   if (!ok) {
     code = sqlite3_extended_errcode(db_);
     err = sqlite3_errmsg(db_);
@@ -520,6 +531,7 @@ bool Prefs::Write(std::string& err) {
     return false;
   }
   dirty_.clear();
+  keylessRows_.clear();
   return true;
 }
 

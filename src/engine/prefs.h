@@ -100,6 +100,7 @@ class Prefs {
   Failure failure_ = Failure::None;
   bool readOnly_ = false;  // OpenReadOnly: never writes
   int lockFd_ = -1;
+  std::vector<int64_t> keylessRows_;  // rows found without a key, removed by the next write
   std::vector<Incident> incidents_;
 };
 

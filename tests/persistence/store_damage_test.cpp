@@ -138,13 +138,22 @@ TEST_F(StoreDamage, RowsOfTheWrongShapeAreSkippedAndNamedAndTheRestIsRead) {
   for (const Case& c : bad) EXPECT_TRUE(Has(p, Kind::SkippedRow, c.named)) << c.sql;
   EXPECT_FALSE(Has(p, Kind::MovedAside)) << "a store with odd rows is still whole";
   EXPECT_EQ(p.lastFailure(), Failure::None);
-  // A key that was skipped is written over by the game's own value.
+  // A key that was skipped is written over by the game's own value; rows without a key go
+  // with that write, so the next start has only what is left to say.
   p.SetString("textless", "now text");
   ASSERT_TRUE(p.Save()) << p.lastError();
   Prefs again;
   p.Close();
   ASSERT_TRUE(again.Open(Path(), err)) << err;
   EXPECT_EQ(again.GetString("textless"), "now text");
+  EXPECT_FALSE(Has(again, Kind::SkippedRow, "no key"));
+  EXPECT_FALSE(Has(again, Kind::SkippedRow, "not text"));
+  EXPECT_TRUE(Has(again, Kind::SkippedRow, "\"wordy\"")) << "a row under a key waits for the game to write it";
+  ExpectOnlyTrueValues(again, [&] {
+    Fixture f2 = f;
+    f2.texts["textless"] = "now text";
+    return f2;
+  }());
 }
 
 // ---- damaged files --------------------------------------------------------------------------
