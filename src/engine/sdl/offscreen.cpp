@@ -29,6 +29,8 @@ bool Offscreen::Open(const std::string& fontFlag, std::string& err, int w, int h
   ttf_ = true;
   FontFile file;
   if (!ChooseFont(fontFlag, file, err) || !fonts_->Open(file, err)) return false;
+  std::string why;
+  if (!fonts_->OpenPictures(why)) picturesNote_ = TextOnlyNote(why);
   surface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
   if (surface_) renderer_ = SDL_CreateSoftwareRenderer(surface_);
   if (!renderer_) {
