@@ -52,17 +52,6 @@ constexpr engine::Color kCapacityFill{96, 160, 70, 255};
 // offer under the pointer is another one now.
 constexpr float kOfferHoldOff = 0.6f;
 
-// A label node of the kind the rising figures copy.
-Node* FigureTemplate(MainScene& m, const std::string& name, int fontSize, engine::Color color) {
-  Node* t = m.scene->CreateTemplate(name);
-  t->size = {120, static_cast<float>(fontSize) + 8};
-  auto* label = t->Add<engine::Label>();
-  label->fontSize = fontSize;
-  label->color = color;
-  label->bold = true;
-  return t;
-}
-
 void BuildMarket(MainScene& m) {
   Node* view = m.marketView;
   Title(view, "市场");
@@ -130,7 +119,7 @@ void BuildMarket(MainScene& m) {
   }
   Node* holder = style::Box(card, "BoughtFigures", {0, -8, 0}, {0, 0});
   auto* figures = holder->Add<ui::RisingFigures>();
-  figures->FigureTemplate = FigureTemplate(m, "BoughtFigure", 26, style::kGreen);
+  figures->FigureTemplate = style::FigureTemplate(*m.scene, "BoughtFigure", 24, style::kGreen, 80);
   figures->rise = 34;
   goods->BoughtFigures = holder;
   market->GoodsTemplate = card;

@@ -70,17 +70,6 @@ ui::GridLayout* Grid(Node* n, int32_t columns, float cellW, float cellH, float g
   return grid;
 }
 
-// A label node of the template kind the rising figures copy: bold, centred, in `color`.
-Node* FigureTemplate(MainScene& m, const std::string& name, int fontSize, engine::Color color, float width) {
-  Node* t = m.scene->CreateTemplate(name);
-  t->size = {width, static_cast<float>(fontSize) + 8};
-  auto* label = t->Add<engine::Label>();
-  label->fontSize = fontSize;
-  label->color = color;
-  label->bold = true;
-  return t;
-}
-
 ui::RisingFigures* Figures(Node* parent, const std::string& name, Vec3 pos, Node* figure, const std::string& prefix,
                            const std::string& suffix, float rise) {
   Node* holder = style::Box(parent, name, pos, {0, 0});
@@ -164,8 +153,9 @@ void BuildSlot(MainScene& m, Node* container, int index, Node* saleFigure, Node*
   Node* flash = style::Panel(card, "LevelFlash", {0, 0, 0}, {kCardW, kCardH}, kFlashColour, 14);
   flash->Add<ui::Flash>();
   meal->LevelFlash = flash;
-  meal->SaleFigures = Figures(card, "SaleFigures", {140, -36, 0}, saleFigure, "+", "元", 46)->node();
-  meal->CookFigures = Figures(card, "CookFigures", {kPlateX, -28, 0}, cookFigure, "厨艺+", "", 36)->node();
+  // A sale's money rises from the meal's picture; a level-up's cook points from its quality.
+  meal->SaleFigures = Figures(card, "SaleFigures", {kPlateX, -14, 0}, saleFigure, "+", "元", 40)->node();
+  meal->CookFigures = Figures(card, "CookFigures", {kTextLeft + 40, -14, 0}, cookFigure, "厨艺+", "", 34)->node();
 
   // Drawn in this order, so an unlocking slot's bar covers the empty slot's add button.
   meal->Empty = Overlay(card, "Empty", style::kPaper, meal->isEmpty);
@@ -325,8 +315,8 @@ void BuildStall(MainScene& m) {
   Node* container = style::Box(board, "SellContent", {0, slotsTop + slotsH / 2, 0}, {kViewW, slotsH});
   container->tag = "SellContent";
   sell->Meals = container;
-  Node* saleFigure = FigureTemplate(m, "SaleFigure", 26, kMoney, 160);
-  Node* cookFigure = FigureTemplate(m, "CookFigure", 20, style::kGreen, 120);
+  Node* saleFigure = style::FigureTemplate(*m.scene, "SaleFigure", 24, kMoney, 104);
+  Node* cookFigure = style::FigureTemplate(*m.scene, "CookFigure", 19, style::kGreen, 96);
   for (int i = 0; i < kSlots; ++i) BuildSlot(m, container, i, saleFigure, cookFigure);
 
   BuildPicker(m, sell);

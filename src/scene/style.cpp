@@ -55,6 +55,18 @@ Node* Fit(Node* n) {
   return n;
 }
 
+Node* FigureTemplate(engine::Scene& scene, const std::string& name, int fontSize, Color color, float width) {
+  Node* t = scene.CreateTemplate(name);
+  const float h = static_cast<float>(fontSize) + 10;
+  t->size = {width, h};
+  auto* pill = t->Add<engine::Image>();
+  pill->color = {255, 252, 240, 230};
+  pill->shape = engine::Shape::RoundedRect;
+  pill->cornerRadius = h / 2;
+  Bold(Fit(Text(t, "Text", "", {0, 0, 0}, {width - 10, h}, fontSize, color)));
+  return t;
+}
+
 Color CaptionOn(Color fill) {
   // Perceived lightness of the fill; above this, white text reads at less than 3 : 1.
   const int light = 2126 * fill.r + 7152 * fill.g + 722 * fill.b;

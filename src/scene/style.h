@@ -52,6 +52,10 @@ Node* Bold(Node* n);
 // Lets the label on `n` shrink to fit its width; returns `n`.
 Node* Fit(Node* n);
 
+// The template of a rising figure ("+16元"): a bold label on a light pill that keeps it readable
+// over pictures and texts.
+Node* FigureTemplate(engine::Scene& scene, const std::string& name, int fontSize, Color color, float width);
+
 // The caption colour for a button of colour `fill`: white, or soy brown where white would be
 // hard to read (on mustard, say).
 Color CaptionOn(Color fill);

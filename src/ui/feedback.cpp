@@ -30,18 +30,22 @@ void RisingFigures::Add(int64_t amount) {
   Place(n, figures_.back());
 }
 
-void RisingFigures::Place(engine::Node* n, const Figure& f) const {
+void RisingFigures::Place(engine::Node* n, Figure& f) const {
   const float t = std::clamp(f.age / std::max(duration, 0.01f), 0.0f, 1.0f);
   const float eased = 1 - (1 - t) * (1 - t);
   n->position = {0, -rise * eased, 0};
   // A small pop as it appears.
   const float pop = f.age < 0.12f ? 1.25f - f.age / 0.12f * 0.25f : 1.0f;
   n->scale = {pop, pop, 1};
+  // Solid for the first half, then fading out, the figure and whatever it stands on.
+  const float fade = std::clamp(t < 0.5f ? 1.0f : 1 - (t - 0.5f) / 0.5f, 0.0f, 1.0f);
   if (auto* label = engine::LabelOf(n)) {
     label->text = prefix + std::to_string(f.amount) + suffix;
-    // Solid for the first half, then fading out.
-    const float fade = t < 0.5f ? 1.0f : 1 - (t - 0.5f) / 0.5f;
-    label->color.a = static_cast<uint8_t>(std::lround(255 * std::clamp(fade, 0.0f, 1.0f)));
+    label->color.a = static_cast<uint8_t>(std::lround(255 * fade));
+  }
+  if (auto* back = n->Get<engine::Image>()) {
+    if (f.backAlpha < 0) f.backAlpha = back->color.a;
+    back->color.a = static_cast<uint8_t>(std::lround(f.backAlpha * fade));
   }
 }
 

@@ -38,8 +38,9 @@ class RisingFigures : public engine::Component {
     uint64_t node = 0;
     int64_t amount = 0;
     float age = 0;
+    int backAlpha = -1;  // the alpha its backing had in the template
   };
-  void Place(engine::Node* n, const Figure& f) const;
+  void Place(engine::Node* n, Figure& f) const;
   std::vector<Figure> figures_;
 };
 
