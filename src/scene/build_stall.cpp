@@ -124,8 +124,7 @@ void BuildSlot(MainScene& m, Node* container, int index, Node* saleFigure, Node*
   meal->unLockMoney = m.settings->Int(key + "unLockMoney");
   meal->levelCount = m.settings->IntArray("Meal.levelCount", 3);
 
-  Node* plate = style::Panel(card, "Plate", {kPlateX, 0, 0}, {82, 82}, kPlate, 0);
-  plate->Get<engine::Image>()->shape = engine::Shape::Circle;
+  Node* plate = style::Panel(card, "Plate", {kPlateX, 0, 0}, {80, 80}, kPlate, 14);
   meal->Picture = style::PictureBox(card, "Picture", {kPlateX, 0, 0}, 68);
 
   auto span = [](float left, float right) { return std::pair{(left + right) / 2, right - left}; };
@@ -135,7 +134,7 @@ void BuildSlot(MainScene& m, Node* container, int index, Node* saleFigure, Node*
   meal->Price = style::Bold(style::Text(card, "Price", "", {122, -32, 0}, {116, 34}, 26, kMoney, Align::Right));
   Button(card, "Remove", "撤下", {215, -32, 0}, {66, 34}, meal, "DeleteMeal", style::kMuted, 19);
 
-  Node* quality = style::Panel(card, "Quality", {kTextLeft + 27, -3, 0}, {54, 24}, style::kAccent, 12);
+  Node* quality = style::Panel(card, "Quality", {kTextLeft + 27, -3, 0}, {54, 24}, style::kAccent, 7);
   meal->QualityText = style::Text(quality, "Text", "", {0, 0, 0}, {54, 24}, 16, style::kBrown);
   meal->LevelProgressText =
       style::Text(card, "LevelProgress", "", {kTextLeft + 62 + 86, -3, 0}, {172, 24}, 17, style::kText, Align::Left);

@@ -60,9 +60,9 @@ Node* FigureTemplate(engine::Scene& scene, const std::string& name, int fontSize
   const float h = static_cast<float>(fontSize) + 10;
   t->size = {width, h};
   auto* pill = t->Add<engine::Image>();
-  pill->color = {255, 252, 240, 230};
+  pill->color = {255, 252, 240, 255};
   pill->shape = engine::Shape::RoundedRect;
-  pill->cornerRadius = h / 2;
+  pill->cornerRadius = 8;
   Bold(Fit(Text(t, "Text", "", {0, 0, 0}, {width - 10, h}, fontSize, color)));
   return t;
 }

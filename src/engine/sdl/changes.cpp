@@ -128,6 +128,7 @@ void SceneRenderer::Collect(engine::Node* n, const Affine& parent, bool dim) {
       f.Add(style.pixelSize);
       f.Add(style.bold);
       f.Add(style.color);
+      f.Add(style.opacity);
       f.Add(style.align);
       f.Add(style.wrapWidth);
       f.Add(label.alignTop);

@@ -71,10 +71,6 @@ engine::Color Lighter(engine::Color c, float k) {
   return {Mix(c.r, 255, k), Mix(c.g, 255, k), Mix(c.b, 255, k), c.a};
 }
 
-engine::Color Faded(engine::Color c, float k) {
-  return {c.r, c.g, c.b, static_cast<uint8_t>(c.a * k)};
-}
-
 // How far down a held button's face sinks, logical pixels.
 constexpr float kPressedDrop = 2;
 
@@ -275,6 +271,7 @@ void SceneRenderer::DrawImage(const engine::Image& img, const engine::Node& n, c
         // 0 top right, 1 bottom right, 2 bottom left, 3 top left.
         const float cx = which < 2 ? x1 - rx : x0 + rx, cy = which == 1 || which == 2 ? y1 - ry : y0 + ry;
         if (!Visible(cx - rx - 1, cy - ry - 1, cx + rx + 1, cy + ry + 1)) return;
+        Batch(color.a < 255);
         const int base = static_cast<int>(verts_.size());
         AddVertex({cx, cy}, color);
         const float from = -90.0f + 90.0f * which;
@@ -381,6 +378,7 @@ void SceneRenderer::DrawWheel(const engine::Image& img, const engine::Node& n, c
     while (span < 0) span += 360;
     if (span > 0) {
       const int segs = Segments(std::max(rx, ry), m, span);
+      Batch(s.color.a < 255);
       const int base = static_cast<int>(verts_.size());
       AddVertex(m.Apply(0, 0), s.color);
       screen_.clear();
@@ -439,7 +437,7 @@ void SceneRenderer::DrawWheel(const engine::Image& img, const engine::Node& n, c
 }
 
 void SceneRenderer::DrawTurned(SDL_Texture* texture, const SDL_Surface* pixels, const Affine& m, float x, float y,
-                               float w, float h) {
+                               float w, float h, uint8_t opacity) {
   if (geometryShift_ > 0 && pixels && pixels->w > 0 && pixels->h > 0) {
     // Texture pixels to device pixels: into the quad, through `m`, then onto the device grid.
     const float ps = pixelScale_;
@@ -453,6 +451,7 @@ void SceneRenderer::DrawTurned(SDL_Texture* texture, const SDL_Surface* pixels, 
       }
       if (SDL_Texture* tex = SDL_CreateTextureFromSurface(renderer_, turned)) {
         SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureAlphaMod(tex, opacity);
         const SDL_FRect dst{ox / ps, oy / ps, turned->w / ps, turned->h / ps};
         SDL_RenderCopyF(renderer_, tex, nullptr, &dst);
         SDL_DestroyTexture(tex);
@@ -475,7 +474,9 @@ TextStyle SceneRenderer::LabelStyle(const engine::Label& label, const engine::No
   TextStyle style;
   style.pixelSize = static_cast<int>(std::lround(label.fontSize * pixelScale_));
   style.bold = label.bold;
-  style.color = tone.dim ? Faded(label.color, 0.62f) : label.color;
+  style.color = label.color;
+  style.color.a = 255;
+  style.opacity = static_cast<uint8_t>(std::lround(label.color.a * (tone.dim ? 0.62f : 1.0f)));
   style.align = label.align;
   style.wrapWidth = label.wrap ? static_cast<int>(n.size.x * pixelScale_) : 0;
   return style;
@@ -489,7 +490,7 @@ const TextCache::Entry* SceneRenderer::LabelEntry(const engine::Label& label, co
   if (!label.prefix.empty() || !label.suffix.empty()) {
     shown_.clear();
     if (!label.prefix.empty()) {
-      const engine::Color c = tone.dim ? Faded(label.prefixColor, 0.62f) : label.prefixColor;
+      const engine::Color c = label.prefixColor;
       char tag[24];
       std::snprintf(tag, sizeof tag, "<color=#%02X%02X%02X%02X>", c.r, c.g, c.b, c.a);
       shown_ += tag;
@@ -534,9 +535,11 @@ void SceneRenderer::DrawLabel(const engine::Label& label, const engine::Node& n,
 
 void SceneRenderer::DrawText(const TextCache::Entry& e, const TextStyle& style, const Affine& m, float left,
                              float right, std::optional<float> top) {
-  if (!e.texture) return;
+  if (!e.texture || style.opacity == 0) return;
   FlushSolid();
   ++stats_.labels;
+  // The texture is shared by every label with this text and style: its alpha is set per draw.
+  SDL_SetTextureAlphaMod(e.texture, style.opacity);
   float quad[4];
   TextQuad(e, style.align, left, right, top, quad);
   const float x0 = quad[0], y0 = quad[1], w = quad[2], h = quad[3];
@@ -551,7 +554,7 @@ void SceneRenderer::DrawText(const TextCache::Entry& e, const TextStyle& style, 
     SDL_RenderCopyF(renderer_, e.texture, nullptr, &dst);
     return;
   }
-  DrawTurned(e.texture, e.surface, m, x0, y0, w, h);
+  DrawTurned(e.texture, e.surface, m, x0, y0, w, h, style.opacity);
 }
 
 uint8_t SceneRenderer::PictureAlpha(const engine::Picture& picture, const Tone& tone) const {
@@ -610,6 +613,7 @@ void SceneRenderer::FillConvex(const std::vector<engine::Vec2>& local, const Aff
     lx = std::min(lx, p.x), hx = std::max(hx, p.x), ly = std::min(ly, p.y), hy = std::max(hy, p.y);
   if (!Visible(lx - 1, ly - 1, hx + 1, hy + 1)) return;
   auto fan = [&] {
+    Batch(c.a < 255);
     const int base = static_cast<int>(verts_.size());
     for (const auto& p : screen_) AddVertex(p, c);
     // Top to bottom, zig-zagging between the two sides: every triangle spans the shape's width
@@ -673,6 +677,7 @@ void SceneRenderer::FeatherStrip(const std::vector<engine::Vec2>& pts, const std
   const int n = static_cast<int>(pts.size());
   if (n < 2 || outer.size() != pts.size()) return;
   const engine::Color clear{c.r, c.g, c.b, 0};
+  Batch(true);
   const int base = static_cast<int>(verts_.size());
   for (const auto& p : pts) AddVertex(p, c);
   for (const auto& p : outer) AddVertex(p, clear);
@@ -687,6 +692,7 @@ void SceneRenderer::FeatherStrip(const std::vector<engine::Vec2>& pts, const std
 void SceneRenderer::FillRing(const std::vector<engine::Vec2>& outer, const std::vector<engine::Vec2>& inner,
                              const Affine& m, engine::Color c) {
   if (outer.size() != inner.size() || outer.size() < 3) return;
+  Batch(c.a < 255);
   const int base = static_cast<int>(verts_.size());
   const int n = static_cast<int>(outer.size());
   for (const auto& p : outer) AddVertex(m.Apply(p.x, p.y), c);
@@ -759,12 +765,19 @@ void SceneRenderer::SetBlend(SDL_BlendMode mode) {
   blend_ = mode;
 }
 
+void SceneRenderer::Batch(bool blended) {
+  if (!indices_.empty() && blended != batchBlended_) FlushSolid();
+  batchBlended_ = blended;
+}
+
 void SceneRenderer::FlushSolid() {
   // Every drawing call but a rectangle's goes through here first, so this is where a pending
   // clear happens.
   ClearIfPending();
   if (indices_.empty()) return;
-  SetBlend(SDL_BLENDMODE_BLEND);
+  // Opaque triangles replace what is under them. SDL's software renderer blends a triangle
+  // through a scratch surface of its own, which costs more than the triangle's pixels.
+  SetBlend(batchBlended_ ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
   if (!indices_.empty())
     SDL_RenderGeometry(renderer_, nullptr, verts_.data(), static_cast<int>(verts_.size()), indices_.data(),
                        static_cast<int>(indices_.size()));

@@ -126,7 +126,8 @@ class SceneRenderer {
                 std::optional<float> top = std::nullopt);
   // A texture whose quad (x, y, w, h in the local space of `m`) is turned or slanted. The
   // software renderer would sample it unfiltered, so it is resampled here from `pixels`.
-  void DrawTurned(SDL_Texture* texture, const SDL_Surface* pixels, const Affine& m, float x, float y, float w, float h);
+  void DrawTurned(SDL_Texture* texture, const SDL_Surface* pixels, const Affine& m, float x, float y, float w, float h,
+                  uint8_t opacity = 255);
   // A picture's alpha as drawn (faded inside a greyed button).
   uint8_t PictureAlpha(const engine::Picture& picture, const Tone& tone) const;
 
@@ -145,6 +146,9 @@ class SceneRenderer {
   void FillRect(float x, float y, float w, float h, engine::Color c);
   bool Visible(float x0, float y0, float x1, float y1) const;
   void AddVertex(engine::Vec2 p, engine::Color c);
+  // The triangles about to be added blend with what is under them (or, opaque, replace it):
+  // a batch holds one kind, so a change of kind draws the batch so far first.
+  void Batch(bool blended);
   void FlushSolid();
   void SetBlend(SDL_BlendMode mode);
   void ClearIfPending();
@@ -162,6 +166,7 @@ class SceneRenderer {
   uint64_t pressed_ = 0, hovered_ = 0;
   engine::Color clear_ = kLetterbox;
   SDL_BlendMode blend_ = SDL_BLENDMODE_BLEND;
+  bool batchBlended_ = true;
   bool clearPending_ = false;
   SDL_FRect cover_{};  // an opaque rectangle over all of this makes the clear unnecessary
   bool clipping_ = false;

@@ -22,6 +22,9 @@ struct TextStyle {
   engine::Color color{0, 0, 0, 255};
   engine::Align align = engine::Align::Center;
   int wrapWidth = 0;  // device pixels; 0 keeps every line whole
+  // Applied when the texture is drawn, not rasterised into it: a label fading out is drawn from
+  // one texture all the way.
+  uint8_t opacity = 255;
 };
 
 // One line of laid-out text: pieces of one colour each, left to right.
