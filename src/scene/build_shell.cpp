@@ -166,8 +166,7 @@ Collection* BuildCollection(MainScene& m, Node** header) {
   auto* entryComponent = entry->Add<MealInCollection>();
   entry->Add<engine::Button>()->Bind(entryComponent, "ViewDetail");
   ui::AddClickSound(entry);
-  Node* plate = style::Panel(entry, "Plate", {-78, 0, 0}, {72, 72}, kPlate, 0);
-  plate->Get<engine::Image>()->shape = engine::Shape::Circle;
+  style::Panel(entry, "Plate", {-78, 0, 0}, {72, 72}, kPlate, 14);
   entryComponent->Picture = style::PictureBox(entry, "Picture", {-78, 0, 0}, 58);
   entryComponent->Name =
       style::Fit(style::Bold(style::Text(entry, "Name", "", {32, -20, 0}, {140, 34}, 24, style::kBrown, Align::Left)));
@@ -182,8 +181,7 @@ Collection* BuildCollection(MainScene& m, Node** header) {
   lockedImage->color = style::kLocked;
   lockedImage->shape = engine::Shape::RoundedRect;
   lockedImage->cornerRadius = 14;
-  Node* lockedPlate = style::Panel(locked, "Plate", {-78, 0, 0}, {72, 72}, Color{140, 124, 112, 255}, 0);
-  lockedPlate->Get<engine::Image>()->shape = engine::Shape::Circle;
+  Node* lockedPlate = style::Panel(locked, "Plate", {-78, 0, 0}, {72, 72}, Color{140, 124, 112, 255}, 14);
   style::Bold(style::Text(lockedPlate, "Mark", "?", {0, 0, 0}, {72, 72}, 40, style::kBarBack));
   style::Text(locked, "Name", "？？？", {32, -20, 0}, {140, 36}, 26, style::kWhite, Align::Left);
   style::Text(locked, "Hint", "尚未掌握", {32, 22, 0}, {140, 28}, 18, style::kBarBack, Align::Left);
@@ -199,8 +197,7 @@ Collection* BuildCollection(MainScene& m, Node** header) {
   Node* detail = style::Panel(view, "Detail", {0, 0, 0}, {style::kScreenW, kViewH}, style::kShade, 0);
   detail->Add<engine::Button>();  // keeps clicks off the page behind
   Node* card = style::Panel(detail, "Card", {0, 0, 0}, {480, 680}, style::kPaper, 18);
-  Node* detailPlate = style::Panel(card, "Plate", {0, -272, 0}, {104, 104}, kPlate, 0);
-  detailPlate->Get<engine::Image>()->shape = engine::Shape::Circle;
+  style::Panel(card, "Plate", {0, -272, 0}, {104, 104}, kPlate, 20);
   collection->DetailPicture = style::PictureBox(card, "Picture", {0, -272, 0}, 84);
   collection->DetailName = style::Bold(style::Text(card, "Name", "", {0, -196, 0}, {440, 44}, 30, style::kBrown));
 

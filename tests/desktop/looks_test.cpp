@@ -76,7 +76,7 @@ class Looks : public ::testing::Test {
 };
 
 TEST_F(Looks, AButtonThatCannotActIsGreyedTheOneUnderThePointerLitAndTheOneHeldSunk) {
-  engine::Node* plain = Button({0, -200, 0});
+  Button({0, -200, 0});  // as it is
   engine::Node* greyed = Button({0, -100, 0});
   engine::Node* lit = Button({0, 0, 0});
   engine::Node* held = Button({0, 100, 0});
@@ -190,7 +190,9 @@ TEST(WheelCaptions, EveryCaptionFitsInsideItsSector) {
         EXPECT_GT(r, hub) << "a " << c.span << " degree sector";
         EXPECT_LT(r, radius) << "a " << c.span << " degree sector";
       }
-    if (c.span >= 72) EXPECT_EQ(fit.scale, 1.0f) << "a wide sector keeps its caption's size";
+    if (c.span >= 72) {
+      EXPECT_EQ(fit.scale, 1.0f) << "a wide sector keeps its caption's size";
+    }
   }
 }
 
