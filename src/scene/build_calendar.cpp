@@ -304,9 +304,9 @@ void BuildSquare(MainScene& m) {
   auto* square = view->Add<Square>();
   Node* band = style::Panel(view, "Title", {0, kTop + 24, 0}, {kViewW, 48}, style::kPaper, 0);
   style::Text(band, "Text", "广场", {0, 0, 0}, {kViewW, 48}, 30, style::kBrown);
-  EntryCard(view, "TurnTableEntry", "幸运转盘 (周六、周日开放)", "每天五次机会，赢取奖金或稀有的黑暗料理配方",
+  EntryCard(view, "TurnTableEntry", "幸运转盘（周六、周日开放）", "每天五次机会，赢取奖金或稀有的黑暗料理配方",
             kTop + 160, square, "EnterTurnTable");
-  EntryCard(view, "CrazyThursdayEntry", "疯狂星期四美食节 (周四开放)", "交一次参与费，本周美食节的加成全天作用于摊位",
+  EntryCard(view, "CrazyThursdayEntry", "疯狂星期四美食节（周四开放）", "交一次参与费，本周美食节的加成全天作用于摊位",
             kTop + 340, square, "EnterCrazyThursday");
 
   Turntable* turntable = BuildWheel(m, view);

@@ -124,7 +124,7 @@ void BuildSlot(MainScene& m, Node* container, int index, Node* saleFigure, Node*
   meal->unLockMoney = m.settings->Int(key + "unLockMoney");
   meal->levelCount = m.settings->IntArray("Meal.levelCount", 3);
 
-  Node* plate = style::Panel(card, "Plate", {kPlateX, 0, 0}, {80, 80}, kPlate, 14);
+  style::Panel(card, "Plate", {kPlateX, 0, 0}, {80, 80}, kPlate, 14);
   meal->Picture = style::PictureBox(card, "Picture", {kPlateX, 0, 0}, 68);
 
   auto span = [](float left, float right) { return std::pair{(left + right) / 2, right - left}; };
