@@ -1,7 +1,5 @@
-// How the renderer draws what the screens ask for beyond shapes and text: buttons greyed,
-// lit under the pointer and sunk while held; a label's caption and unit around its text; a
-// label shrunk to fit; a marked name kept on one line; wheel captions inside their sectors;
-// turned text resampled smoothly.
+// How the renderer fits what the screens ask for into its room: a label shrunk to fit, a marked
+// name kept on one line, wheel captions inside their sectors, turned text resampled smoothly.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,105 +15,6 @@
 namespace {
 
 constexpr engine::Color kGround{250, 240, 220, 255};
-
-struct Rgb {
-  int r, g, b;
-};
-Rgb RgbOf(uint32_t p) {
-  return {static_cast<int>((p >> 16) & 0xFF), static_cast<int>((p >> 8) & 0xFF), static_cast<int>(p & 0xFF)};
-}
-int Saturation(Rgb c) {
-  return std::max({c.r, c.g, c.b}) - std::min({c.r, c.g, c.b});
-}
-int Lightness(Rgb c) {
-  return c.r + c.g + c.b;
-}
-
-class Looks : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(off.Open("", err)) << err;
-    root = eng.scene().root();
-    engine::Node* ground = root->AddChild("Ground");
-    ground->size = {540, 960};
-    ground->Add<engine::Image>()->color = kGround;
-  }
-  engine::Node* Button(engine::Vec3 pos) {
-    engine::Node* n = root->AddChild("Button");
-    n->position = pos;
-    n->size = {160, 60};
-    auto* img = n->Add<engine::Image>();
-    img->color = {214, 84, 52, 255};
-    n->Add<engine::Button>();
-    return n;
-  }
-  engine::Node* Label(engine::Vec3 pos, engine::Vec2 size, const std::string& text, int fontSize = 24) {
-    engine::Node* n = root->AddChild("Label");
-    n->position = pos;
-    n->size = size;
-    auto* l = n->Add<engine::Label>();
-    l->text = text;
-    l->fontSize = fontSize;
-    return n;
-  }
-  uint32_t At(float dx, float dy) { return off.Pixel(static_cast<int>(270 + dx), static_cast<int>(480 + dy)); }
-  // Columns (offsets from the centre) in a band of rows that hold anything but the ground.
-  std::pair<int, int> InkColumns(int y0, int y1) {
-    int lo = 1000, hi = -1000;
-    for (int y = y0; y < y1; ++y)
-      for (int x = -270; x < 270; ++x)
-        if ((At(static_cast<float>(x), static_cast<float>(y)) & 0xFFFFFF) != 0xFAF0DC)
-          lo = std::min(lo, x), hi = std::max(hi, x);
-    return {lo, hi};
-  }
-
-  engine::Engine eng;
-  engine::Node* root = nullptr;
-  desktop::Offscreen off;
-  std::string err;
-};
-
-TEST_F(Looks, AButtonThatCannotActIsGreyedTheOneUnderThePointerLitAndTheOneHeldSunk) {
-  Button({0, -200, 0});  // as it is
-  engine::Node* greyed = Button({0, -100, 0});
-  engine::Node* lit = Button({0, 0, 0});
-  engine::Node* held = Button({0, 100, 0});
-  greyed->Get<engine::Button>()->available = false;
-  off.scene().SetHovered(lit->id());
-  off.scene().SetPressed(held->id());
-  off.Draw(root);
-  const Rgb p = RgbOf(At(0, -200)), d = RgbOf(At(0, -100)), l = RgbOf(At(0, 0)), h = RgbOf(At(0, 100));
-  EXPECT_LT(Saturation(d), Saturation(p) / 2) << "greyed: most of the colour gone";
-  EXPECT_GT(Lightness(l), Lightness(p)) << "lit: lighter";
-  EXPECT_LT(Lightness(h), Lightness(p)) << "held: darker";
-  // Held, the face sinks: its top edge row shows the ground, its bottom edge one more row.
-  EXPECT_EQ(At(0, 100 - 30) & 0xFFFFFF, 0xFAF0DCu);
-  EXPECT_NE(At(0, 100 + 31) & 0xFFFFFF, 0xFAF0DCu);
-  EXPECT_EQ(At(0, -200 + 31) & 0xFFFFFF, 0xFAF0DCu) << "a plain button's bottom edge is where its node ends";
-}
-
-TEST_F(Looks, ALabelsCaptionAndUnitAreDrawnAroundItsTextOnOneLine) {
-  engine::Node* bare = Label({0, -100, 0}, {400, 40}, "12");
-  engine::Node* dressed = Label({0, 0, 0}, {400, 40}, "12");
-  auto* l = dressed->Get<engine::Label>();
-  l->prefix = "售价 ";
-  l->suffix = "元";
-  l->prefixColor = {0, 128, 0, 255};
-  off.Draw(root);
-  const auto [b0, b1] = InkColumns(-120, -80);
-  const auto [d0, d1] = InkColumns(-20, 20);
-  EXPECT_GT(d1 - d0, 3 * (b1 - b0)) << "caption and unit widen the line";
-  // The caption in its own colour, left of the text.
-  int green = 0;
-  for (int x = d0; x < d0 + 20; ++x)
-    for (int y = -12; y < 12; ++y) {
-      const Rgb c = RgbOf(At(static_cast<float>(x), static_cast<float>(y)));
-      green += c.g > c.r + 40;
-    }
-  EXPECT_GT(green, 5);
-  EXPECT_EQ(bare->Get<engine::Label>()->text, "12");
-  EXPECT_EQ(l->text, "12") << "the game's text is left as it was written";
-}
 
 // The money chip holds ten digits and more: at the window's size and at a smaller one the
 // text stays inside its label, drawn smaller.

@@ -19,6 +19,7 @@
 #include "stall/meal.h"
 #include "stall/sell.h"
 #include "support/game_fixture.h"
+#include "support/scene_lookup.h"
 #include "ui/collection.h"
 #include "ui/pictures.h"
 
@@ -26,11 +27,7 @@ namespace {
 
 using testing_support::Game;
 
-template <class T>
-T* Nth(Game& g, size_t index = 0) {
-  auto all = g.engine().scene().FindAll<T>();
-  return index < all.size() ? all[index] : nullptr;
-}
+using testing_support::Nth;
 
 // Sets an environment variable for the life of the object.
 class ScopedEnv {

@@ -10,17 +10,14 @@
 #include "stall/meal.h"
 #include "state/player_attribute.h"
 #include "support/game_fixture.h"
+#include "support/scene_lookup.h"
 #include "ui/feedback.h"
 
 namespace {
 
 using testing_support::Game;
 
-template <class T>
-T* Nth(Game& g, size_t index = 0) {
-  auto all = g.engine().scene().FindAll<T>();
-  return index < all.size() ? all[index] : nullptr;
-}
+using testing_support::Nth;
 
 ui::RisingFigures* FiguresOf(engine::Node* holder) {
   return holder ? holder->Get<ui::RisingFigures>() : nullptr;

@@ -20,6 +20,7 @@
 #include "stall/sell.h"
 #include "state/player_attribute.h"
 #include "support/game_fixture.h"
+#include "support/scene_lookup.h"
 #include "ui/labels.h"
 #include "ui/pictures.h"
 
@@ -27,11 +28,7 @@ namespace {
 
 using testing_support::Game;
 
-template <class T>
-T* Nth(Game& g, size_t index = 0) {
-  auto all = g.engine().scene().FindAll<T>();
-  return index < all.size() ? all[index] : nullptr;
-}
+using testing_support::Nth;
 
 std::string TextOf(engine::Node* n) {
   auto* label = engine::LabelOf(n);

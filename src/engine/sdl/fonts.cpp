@@ -7,6 +7,19 @@
 
 namespace desktop {
 
+namespace {
+// Fontconfig's best face for `pattern` (which it takes): null when there is none. The caller
+// checks what it got, since fontconfig answers with some face whatever is asked.
+FcPattern* BestMatch(FcPattern* pattern) {
+  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+  FcPatternDestroy(pattern);
+  return match;
+}
+}  // namespace
+
 bool FindChineseFont(FontFile& out, std::string& err) {
   if (!FcInit()) {
     err = "fontconfig could not start, so no font with Chinese characters was found; pass --font FILE";
@@ -15,11 +28,7 @@ bool FindChineseFont(FontFile& out, std::string& err) {
   FcPattern* pattern = FcPatternCreate();
   FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>("zh-cn"));
   FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
-  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-  FcDefaultSubstitute(pattern);
-  FcResult result = FcResultNoMatch;
-  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-  FcPatternDestroy(pattern);
+  FcPattern* match = BestMatch(pattern);
 
   bool found = false;
   if (match) {
@@ -60,11 +69,7 @@ bool FindEmojiFont(std::string& path, std::string& err) {
   FcCharSetAddChar(wanted, kProbe);
   FcPatternAddCharSet(pattern, FC_CHARSET, wanted);
   FcCharSetDestroy(wanted);
-  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-  FcDefaultSubstitute(pattern);
-  FcResult result = FcResultNoMatch;
-  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-  FcPatternDestroy(pattern);
+  FcPattern* match = BestMatch(pattern);
   bool found = false;
   if (match) {
     FcChar8* file = nullptr;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/sdl/resample.h"
+#include "engine/sdl/text.h"
 
 namespace desktop {
 
@@ -70,14 +71,9 @@ const PictureCache::Entry& PictureCache::Get(std::string_view glyph, int side) {
 
 void PictureCache::EndFrame(int64_t keepFrames) {
   ++frame_;
-  for (auto it = entries_.begin(); it != entries_.end();) {
-    if (frame_ - it->second.lastUsed > keepFrames) {
-      if (it->second.texture) SDL_DestroyTexture(it->second.texture);
-      it = entries_.erase(it);
-    } else {
-      ++it;
-    }
-  }
+  EvictUnused(entries_, frame_, keepFrames, [](Entry& e) {
+    if (e.texture) SDL_DestroyTexture(e.texture);
+  });
 }
 
 }  // namespace desktop

@@ -178,14 +178,7 @@ const TextCache::Entry& TextCache::Get(std::string_view text, const TextStyle& s
 
 void TextCache::EndFrame(int64_t keepFrames) {
   ++frame_;
-  for (auto it = entries_.begin(); it != entries_.end();) {
-    if (frame_ - it->second.lastUsed > keepFrames) {
-      Free(it->second);
-      it = entries_.erase(it);
-    } else {
-      ++it;
-    }
-  }
+  EvictUnused(entries_, frame_, keepFrames, Free);
 }
 
 namespace {

@@ -16,6 +16,20 @@
 
 namespace desktop {
 
+// Frees the entries of a cache of textures (a map to entries with `lastUsed`) that no frame has
+// used for more than `keepFrames` frames; `free` releases one entry's pixels.
+template <class Map, class Free>
+void EvictUnused(Map& entries, int64_t frame, int64_t keepFrames, Free free) {
+  for (auto it = entries.begin(); it != entries.end();) {
+    if (frame - it->second.lastUsed > keepFrames) {
+      free(it->second);
+      it = entries.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
 struct TextStyle {
   int pixelSize = 24;  // raster size in device pixels
   bool bold = false;
