@@ -26,10 +26,13 @@ int main(int argc, char** argv) {
 #ifdef SNACK_HAVE_SDL
   desktop::WindowExtras extras;
   std::string iconFile;
+  int iconSize = 256;
   cli.add_flag("--exit-after-first-frame", extras.exitAfterFirstFrame,
                "Print the time to the first frame shown in the window, then quit");
   cli.add_option("--quit-after-frames", extras.quitAfterFrames, "Close the window after this many frames");
-  cli.add_option("--write-icon", iconFile, "Write the game's 256 x 256 icon as a PNG and exit");
+  cli.add_option("--write-icon", iconFile, "Write the game's icon as a PNG and exit");
+  cli.add_option("--icon-size", iconSize, "Width and height in pixels of the --write-icon picture (default 256)")
+      ->check(CLI::Range(16, 1024));
   cli.add_option("--capture-window", extras.captureFile,
                  "With --quit-after-frames: write the window's last frame as a PNG");
 #endif
@@ -37,7 +40,7 @@ int main(int argc, char** argv) {
   o.seedGiven = seed->count() > 0;
 
 #ifdef SNACK_HAVE_SDL
-  if (!iconFile.empty()) return desktop::WriteIcon(iconFile);
+  if (!iconFile.empty()) return desktop::WriteIcon(iconFile, iconSize);
 #endif
   int code = 0;
   auto engine = app::StartGame(o, code);

@@ -18,11 +18,15 @@ AwaySnapshot TakeSnapshot(const PlayerAttribute& pa) {
 
 std::string AwaySummaryText(const AwaySnapshot& before, const AwaySnapshot& after) {
   const int64_t earned = after.money - before.money;
-  // A sales count reset by an event makes the sum drop; the summary never shows negative sales.
+  // The summary never shows negative sales, whatever a damaged save brought back.
   const int64_t sold = std::max<int64_t>(after.sales - before.sales, 0);
   const int64_t days = std::max<int64_t>(after.day - before.day, 0);
   std::string money = earned >= 0 ? "赚了" + std::to_string(earned) + "元" : "花了" + std::to_string(-earned) + "元";
   return "离开期间：" + money + "，卖出" + std::to_string(sold) + "份，过了" + std::to_string(days) + "天";
+}
+
+bool AwaySummaryWorthShowing(int64_t replayedSeconds, const AwaySnapshot& before, const AwaySnapshot& after) {
+  return replayedSeconds >= kAwaySummaryMinSeconds || after.money > before.money || after.sales > before.sales;
 }
 
 }  // namespace calendar
@@ -63,8 +67,13 @@ void SleepController::OnPause(bool paused) {
   }
   time2 = e.clock().NowUnixSeconds();
   if (time1 <= 0) return;
+  ReplayAbsence(time1, time2);
+}
+
+void SleepController::ReplayAbsence(int64_t left, int64_t back) {
+  engine::Engine& e = engine();
   // Compared before subtracting: a clock set back across its whole range would overflow.
-  const int64_t delay = time2 <= time1 ? 0 : std::min(time2 - time1, kMaxCatchUpSeconds);
+  const int64_t delay = back <= left ? 0 : std::min(back - left, kMaxCatchUpSeconds);
   if (Guaji) Guaji->SetActive(true);
   e.time().timeScale = kCatchUpScale;
   // A second return during a catch-up keeps the first moment: the summary covers the whole
@@ -72,6 +81,7 @@ void SleepController::OnPause(bool paused) {
   // earnings: a game started or restored during that replay is not compared with it.
   if (!awayPending_ && delay > 0 && GameUnderWay(e)) {
     awayPending_ = true;
+    awayStart_ = e.time().time;
     before_ = calendar::TakeSnapshot(*PlayerAttribute::getInstance());
   }
   e.scheduler().After(static_cast<float>(delay), this, [this] { RealTimeScale(); });
@@ -82,9 +92,12 @@ void SleepController::RealTimeScale() {
   if (Guaji) Guaji->SetActive(false);
   if (!awayPending_) return;
   awayPending_ = false;
+  const calendar::AwaySnapshot after = calendar::TakeSnapshot(*PlayerAttribute::getInstance());
+  // The game time the catch-up actually replayed: a second return may have ended it early.
+  const auto replayed = static_cast<int64_t>(engine().time().time - awayStart_);
+  if (!calendar::AwaySummaryWorthShowing(replayed, before_, after)) return;
   if (AwaySummaryText)
-    if (auto* label = AwaySummaryText->Get<engine::Label>())
-      label->text = calendar::AwaySummaryText(before_, calendar::TakeSnapshot(*PlayerAttribute::getInstance()));
+    if (auto* label = AwaySummaryText->Get<engine::Label>()) label->text = calendar::AwaySummaryText(before_, after);
   engine().tweens().Scale(AwaySummary, {1, 1, 1}, kPanelSeconds);
 }
 

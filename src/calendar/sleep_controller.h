@@ -18,6 +18,10 @@ struct AwaySnapshot {
 AwaySnapshot TakeSnapshot(const PlayerAttribute& pa);
 // "离开期间：赚了X元，卖出Y份，过了Z天" from the states before and after a catch-up.
 std::string AwaySummaryText(const AwaySnapshot& before, const AwaySnapshot& after);
+// A replay is worth a summary when it covered a minute or more, or brought money or sales; a
+// few seconds behind another window that earned nothing is not news.
+bool AwaySummaryWorthShowing(int64_t replayedSeconds, const AwaySnapshot& before, const AwaySnapshot& after);
+inline constexpr int64_t kAwaySummaryMinSeconds = 60;
 
 }  // namespace calendar
 
@@ -38,6 +42,9 @@ class SleepController : public engine::Component {
   void OnCreate() override;
   void Update(float dt) override;
   void OnPause(bool paused) override;
+  // Replays the time between two wall-clock moments (whole UTC seconds) as a return from the
+  // background does: at most kMaxCatchUpSeconds, at kCatchUpScale, summed up at the end.
+  void ReplayAbsence(int64_t left, int64_t back);
   void RealTimeScale();
   void HideAwaySummary();
 
@@ -47,5 +54,6 @@ class SleepController : public engine::Component {
   int64_t time1 = 0;  // wall-clock seconds of the last pause; 0 until the first
   int64_t time2 = 0;  // wall-clock seconds of the last resume
   bool awayPending_ = false;
+  double awayStart_ = 0;  // game time at which the pending summary's replay began
   calendar::AwaySnapshot before_;
 };

@@ -50,10 +50,58 @@ std::vector<int32_t> ShownOffers(std::vector<int32_t> drawn, int32_t day, int32_
   return shown;
 }
 
+std::vector<int32_t> KeepOneMealCookable(std::vector<int32_t> shown,
+                                         const std::vector<std::vector<int32_t>>& ownedMeals) {
+  auto offered = [&](int32_t id) { return std::find(shown.begin(), shown.end(), id) != shown.end(); };
+  const std::vector<int32_t>* pick = nullptr;
+  size_t fewest = SIZE_MAX;
+  for (const auto& materials : ownedMeals) {
+    if (materials.empty() || materials.size() > shown.size()) continue;
+    const auto missing = static_cast<size_t>(
+        std::count_if(materials.begin(), materials.end(), [&](int32_t id) { return !offered(id); }));
+    if (missing == 0) return shown;
+    if (missing < fewest) {
+      fewest = missing;
+      pick = &materials;
+    }
+  }
+  if (!pick) return shown;
+  const std::vector<int32_t>& need = *pick;
+  auto used = [&](int32_t id) { return std::find(need.begin(), need.end(), id) != need.end(); };
+  size_t toDrop = fewest;
+  std::vector<int32_t> kept;
+  kept.reserve(shown.size());
+  for (int32_t id : shown) {
+    if (toDrop > 0 && !used(id)) {
+      --toDrop;
+      continue;
+    }
+    kept.push_back(id);
+  }
+  for (int32_t id : need)
+    if (std::find(kept.begin(), kept.end(), id) == kept.end()) kept.push_back(id);
+  return kept;
+}
+
 }  // namespace economy
 
 namespace {
 using engine::SetText;
+
+// The distinct materials of each owned meal, in the order the meals were gained.
+std::vector<std::vector<int32_t>> OwnedMealMaterials(const PlayerAttribute& player) {
+  std::vector<std::vector<int32_t>> out;
+  const LoadMealData* meals = LoadMealData::getInstance();
+  for (auto [id, level] : player.meals) {
+    const auto* rec = meals->Find(id);
+    if (!rec) continue;
+    std::vector<int32_t> materials;
+    for (const data::Pair& p : data::Pairs(rec->spend))
+      if (std::find(materials.begin(), materials.end(), p.first) == materials.end()) materials.push_back(p.first);
+    out.push_back(std::move(materials));
+  }
+  return out;
+}
 }  // namespace
 
 // ---- Market -----------------------------------------------------------------------------------
@@ -108,7 +156,10 @@ void Market::Refresh() {
     candidates.erase(candidates.begin() + k);
   }
 
-  for (int32_t id : economy::ShownOffers(std::move(drawn), _playerAttribute->day, showMaterialCount)) {
+  const std::vector<int32_t> shown =
+      economy::KeepOneMealCookable(economy::ShownOffers(std::move(drawn), _playerAttribute->day, showMaterialCount),
+                                   OwnedMealMaterials(*_playerAttribute));
+  for (int32_t id : shown) {
     const auto* record = _loadMaterialData->Find(id);
     if (!record) continue;  // Find has logged the missing id; an offer of nothing is no offer
     engine::Node* offer = scene.Copy(GoodsTemplate, Content);

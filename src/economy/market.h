@@ -21,6 +21,14 @@ inline constexpr int32_t kStarterDays = 5;
 // material is dropped in its place, so all three stay buyable.
 std::vector<int32_t> ShownOffers(std::vector<int32_t> drawn, int32_t day, int32_t showCount);
 
+// Every redraw lets the player cook something: when no owned meal has all its materials among
+// the `shown` offers, the owned meal that lacks fewest (the earlier owned on a tie) gets its
+// missing materials appended, and as many of the earliest offers that meal does not use make
+// room for them. `ownedMeals` lists each owned meal's materials, in the order the meals were
+// gained; a meal needing more materials than there are offers is passed over.
+std::vector<int32_t> KeepOneMealCookable(std::vector<int32_t> shown,
+                                         const std::vector<std::vector<int32_t>>& ownedMeals);
+
 }  // namespace economy
 
 // The market view: `showMaterialCount` offers drawn at random from the material table and

@@ -1,7 +1,10 @@
 #include "persistence/save_and_reload.h"
 
+#include <charconv>
+
 #include "calendar/date.h"
 #include "calendar/event.h"
+#include "calendar/sleep_controller.h"
 #include "economy/market.h"
 #include "economy/warehouse.h"
 #include "economy/warehouse_major.h"
@@ -231,6 +234,8 @@ void SaveAndReload::SaveData() {
     }
   }
   prefs.SetString(kDataKey, text);
+  prefs.SetString(kSavedAtKey, std::to_string(engine().clock().NowUnixSeconds()));
+  prefs.SetInt(kResearchPaidKey, parts.create->resultPaid() ? 1 : 0);
   lastGood_ = std::move(text);
   if (!prefs.Save()) engine().log().Error("the saved game could not be written to storage: " + prefs.lastError());
 }
@@ -257,6 +262,9 @@ SaveAndReload::ReloadResult SaveAndReload::Reload(std::string* whyOut) {
   std::string text = prefs.GetString(kDataKey);
   if (Data::Parse(text, d, why)) {
     Apply(parts, d);
+    // Kept beside the document it belongs to; the backup has none, so a result restored from it
+    // pays when shown, as before the flag was kept.
+    parts.create->SetResultPaid(prefs.HasKey(kResearchPaidKey) && prefs.GetInt(kResearchPaidKey) == 1);
     lastGood_ = std::move(text);
     return result(ReloadResult::Restored);
   }
@@ -266,6 +274,7 @@ SaveAndReload::ReloadResult SaveAndReload::Reload(std::string* whyOut) {
     std::string backupWhy;
     if (Data::Parse(backup, d, backupWhy)) {
       Apply(parts, d);
+      parts.create->SetResultPaid(false);
       lastGood_ = std::move(backup);
       log.Info("restored the backup of the saved game instead");
       return result(ReloadResult::RestoredFromBackup);
@@ -273,6 +282,27 @@ SaveAndReload::ReloadResult SaveAndReload::Reload(std::string* whyOut) {
     log.Error("the backup was refused too: " + backupWhy);
   }
   return result(ReloadResult::Refused);
+}
+
+void SaveAndReload::ReplayTimeAway() {
+  auto& prefs = engine().prefs();
+  if (!prefs.HasKey(kSavedAtKey)) return;
+  const std::string text = prefs.GetString(kSavedAtKey);
+  int64_t savedAt = 0;
+  const char* end = text.data() + text.size();
+  const auto [at, ec] = std::from_chars(text.data(), end, savedAt);
+  if (ec != std::errc() || at != end || text.empty()) {
+    engine().log().Error("the saved game's time \"" + text + "\" is not a number of seconds; nothing replayed");
+    return;
+  }
+  const int64_t now = engine().clock().NowUnixSeconds();
+  if (now <= savedAt) return;  // a clock set back has no absence to replay
+  auto idle = engine().scene().FindAll<SleepController>();
+  if (idle.empty()) {
+    engine().log().Error("no idle mode in the scene; the time away is not replayed");
+    return;
+  }
+  idle.front()->ReplayAbsence(savedAt, now);
 }
 
 void SaveAndReload::ReloadData() {
@@ -284,6 +314,8 @@ void SaveAndReload::ClearData() {
   prefs.DeleteKey(kDataKey);
   // The backup belongs to the game being replaced; keeping it would bring that game back.
   prefs.DeleteKey(kBackupKey);
+  prefs.DeleteKey(kSavedAtKey);
+  prefs.DeleteKey(kResearchPaidKey);
   lastGood_.clear();
   if (!prefs.Save()) engine().log().Error("the saved game could not be deleted from storage: " + prefs.lastError());
 }

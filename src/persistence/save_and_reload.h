@@ -65,6 +65,10 @@ class SaveAndReload : public engine::Component {
 
   static constexpr const char* kDataKey = "data";
   static constexpr const char* kBackupKey = "data.backup";
+  // Beside the document: the wall-clock second of the save (decimal UTC seconds, a string so
+  // it outlives 2038), and whether the research result held in it has paid its compensation.
+  static constexpr const char* kSavedAtKey = "data.savedAt";
+  static constexpr const char* kResearchPaidKey = "data.researchPaid";
 
   float time = 0;
   float saveTime = 4;
@@ -96,6 +100,9 @@ class SaveAndReload : public engine::Component {
   // ReloadData with its outcome: a document that cannot be read, or a scene that cannot take
   // it, changes nothing; the backup is tried before giving up. `why` gets the reason.
   ReloadResult Reload(std::string* why = nullptr);
+  // After a continue: the time since the game was saved is replayed as a return from the
+  // background would be. Nothing when the save has no time or the clock now reads earlier.
+  void ReplayTimeAway();
 
   static void Reflect(engine::TypeBuilder<SaveAndReload>& t);
 

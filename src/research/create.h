@@ -65,6 +65,11 @@ class Create : public engine::Component {
   // Meals not owned and not dark, in table order.
   std::vector<research::Candidate> Candidates() const;
 
+  // Whether the result now held has paid its compensation. The saved game keeps it beside the
+  // document, so a result shown, saved and continued does not pay a second time.
+  bool resultPaid() const { return _compensated; }
+  void SetResultPaid(bool paid) { _compensated = paid; }
+
   static void Reflect(engine::TypeBuilder<Create>& t);
 
  private:

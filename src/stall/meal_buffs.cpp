@@ -262,12 +262,15 @@ void Meal::RefreshAtrributeOfBuff(int32_t type, float value) {
       break;
     }
     case 17: {
-      // Written into the player state: the count and the reset level outlast the buff.
-      const int32_t count = stall::Trunc(v);
-      _playerAttribute->mealsCount[id] = count;
-      if (count < 1000) {
-        if (int32_t* owned = _playerAttribute->meals.find(id)) *owned = 0;
+      // An inspection: while it lasts the stall sells its meal as a beginner's (初级) one. It
+      // acts on the stall alone; the meal's level and sales count, which the player earned, are
+      // left as they are. A value of 1000 or more is a count no inspection resets from.
+      if (stall::Trunc(v) < 1000) {
         level = 0;
+        if (const auto* rec = _loadMealData->Find(id)) {
+          price = data::IntAt(rec->priceLevel, 0);
+          cycle = data::FloatAt(rec->cycleLevel, 0);
+        }
       }
       break;
     }

@@ -84,6 +84,8 @@ void Menu::ContinueGame() {
   }
   save->saveCycle = true;
   node()->scale = {0, 0, 0};
+  // Closing the game is how a desktop player leaves it: the stall earns for the time away.
+  save->ReplayTimeAway();
 }
 
 void Menu::EnterAboutPanel() {

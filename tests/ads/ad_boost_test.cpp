@@ -12,7 +12,7 @@ TEST_F(AdBoostTest, WarehouseExpansionFinishesAtOnce) {
   g().Frame();
   EXPECT_FALSE(ButtonShown(1));  // nothing to speed up yet
   const int capacity = Player("capacityMax");
-  g().Ok("set PlayerAttribute.money 100000");
+  g().Ok("set PlayerAttribute.money 10000000");
   g().Ok("call WarehouseMajor Upgrade");
   g().Frame();
   ASSERT_TRUE(ButtonShown(1));
@@ -50,7 +50,7 @@ TEST_F(AdBoostTest, ResearchFinishesAtOnce) {
   g().Ok("call ModuleViewManager EnterCreate");
   g().Frame();
   EXPECT_FALSE(ButtonShown(3));
-  g().Ok("set PlayerAttribute.money 100000");
+  g().Ok("set PlayerAttribute.money 10000000");
   g().Ok("call Create CreateMeal");
   g().Frame();
   ASSERT_EQ(g().Get("Create.state"), 2);

@@ -134,7 +134,7 @@ TEST_F(AdRewardTest, PlayErrorThenCloseRewardsAndReloadsAtOnceAndTheDelayedLoadS
 
 TEST_F(AdRewardTest, ModesOutsideOneToFourHandOutNothingButStillReload) {
   OpenWheelWithSpinsUsed();
-  g().Ok("set PlayerAttribute.money 100000");
+  g().Ok("set PlayerAttribute.money 10000000");
   g().Ok("call WarehouseMajor Upgrade");
   g().Ok("call Create CreateMeal");
   ASSERT_TRUE(g().Get("WarehouseMajor.ifUpgrading").get<bool>());

@@ -64,10 +64,12 @@ TEST(EventDraw, EveryRowWithWeightCanBeDrawn) {
     g.Ok("call Event GetBuff");
     drawn.insert(g.Get("Event.eventId").get<int>());
   }
-  // The shipped table has twelve events, all with a weight above zero.
-  EXPECT_EQ(drawn.size(), 12u);
-  EXPECT_EQ(*drawn.begin(), 1);
-  EXPECT_EQ(*drawn.rbegin(), 12);
+  // Every event of the shipped table with a weight above zero comes up.
+  std::set<int> weighted;
+  for (auto [id, rec] : LoadEventlData::getInstance()->dbDictionary)
+    if (rec.weight > 0) weighted.insert(id);
+  ASSERT_GE(weighted.size(), 8u);
+  EXPECT_EQ(drawn, weighted);
 }
 
 TEST(EventAnnouncement, OpensPanelIconAndBarThenEndsWithTheBar) {
@@ -220,7 +222,7 @@ TEST(EventDetail, OpensWithTheCurrentEventAndStaysShutWithoutOne) {
   g.Ok("call Event ShowEventDisplayPanel");
   g.Advance(0.4f);
   EXPECT_TRUE(g.Shown("Event.EventDisplayPanel"));
-  EXPECT_EQ(g.Text("Event.EventDisplayDesc"), "附近工地收工，工人们爱吃肉，所有荤菜类小吃售价+3元，持续90秒");
+  EXPECT_EQ(g.Text("Event.EventDisplayDesc"), LoadEventlData::getInstance()->Find(7)->desc);
   g.Ok("call Event HideEventDisplayPanel");
   g.Advance(0.4f);
   EXPECT_FALSE(g.Shown("Event.EventDisplayPanel"));

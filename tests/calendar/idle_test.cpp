@@ -195,6 +195,35 @@ TEST(Idle, ACatchUpWhileTheMenuIsUpShowsNoSummary) {
   }
 }
 
+// Two seconds behind another window that earned nothing is not news; a minute away, or any
+// money or sale made meanwhile, is.
+TEST(Idle, SummaryOnlyForAMinuteAwayOrForSomethingEarned) {
+  const struct {
+    const char* what;
+    int64_t away;
+    const char* meanwhile;  // a console line run during the replay, or none
+    bool shown;
+  } cases[] = {
+      {"two seconds, nothing earned", 2, nullptr, false},
+      {"59 seconds, nothing earned", 59, nullptr, false},
+      {"a minute, nothing earned", 60, nullptr, true},
+      {"two seconds with money earned", 2, "set PlayerAttribute.money 150", true},
+      {"two seconds with a sale", 2, "set PlayerAttribute.mealsCount [[5,1],[15,0],[20,0]]", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Game g;
+    g.Ok("call Menu NewGame");  // an empty warehouse: the stalls sell nothing by themselves
+    AwayFor(g, c.away);
+    if (c.meanwhile) g.Ok(c.meanwhile);
+    int frames = 0;
+    while (Scale(g) == 100.0f && frames++ < 10000) g.Frame(0.001f);
+    ASSERT_EQ(Scale(g), 1.0f);
+    g.Advance(0.4f);
+    EXPECT_EQ(g.Shown("SleepController.AwaySummary"), c.shown);
+  }
+}
+
 TEST(Idle, SummaryTextCases) {
   using calendar::AwaySnapshot;
   const struct {

@@ -3,6 +3,7 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -155,6 +156,50 @@ TEST_F(Cli, TheIconIsATransparentRoundedTile) {
   EXPECT_EQ(icon.At(128, 240) >> 24, 255u);
   EXPECT_EQ(icon.At(128, 252) >> 24, 0u);
   EXPECT_GT(Colours(icon), 50u);
+}
+
+// The `factor` x `factor` block at (x, y) of `im` seen as one pixel: colour weighted by alpha.
+std::array<int, 4> Average(const Image& im, int x, int y, int factor) {
+  int64_t a = 0, r = 0, g = 0, b = 0;
+  for (int dy = 0; dy < factor; ++dy)
+    for (int dx = 0; dx < factor; ++dx) {
+      const uint32_t p = im.At(x * factor + dx, y * factor + dy), pa = p >> 24;
+      a += pa;
+      r += ((p >> 16) & 0xFF) * pa;
+      g += ((p >> 8) & 0xFF) * pa;
+      b += (p & 0xFF) * pa;
+    }
+  if (a == 0) return {0, 0, 0, 0};
+  return {int(a / (factor * factor)), int(r / a), int(g / a), int(b / a)};
+}
+
+TEST_F(Cli, EveryMenuIconSizeIsTheLargeIconShrunk) {
+  // A desktop shows whichever size fits its panel, so each must read as the same tile with the
+  // same character, the smallest too, where the strokes are thinner than a pixel.
+  constexpr int kFactor = 8;
+  for (const int size : {16, 24, 32, 48, 64, 128}) {
+    Image small, large;
+    for (const int drawn : {size, size * kFactor}) {
+      const std::string file = Path(std::to_string(drawn) + ".png");
+      Outcome r = Exec("--write-icon '" + file + "' --icon-size " + std::to_string(drawn), tmp.path());
+      ASSERT_EQ(r.code, 0) << drawn << ": " << r.err;
+      Image& im = drawn == size ? small : large;
+      ASSERT_TRUE(Load(file, im)) << drawn;
+      ASSERT_EQ(im.w, drawn);
+      ASSERT_EQ(im.h, drawn);
+    }
+    size_t wrong = 0;
+    for (int y = 0; y < size; ++y)
+      for (int x = 0; x < size; ++x) {
+        const std::array<int, 4> want = Average(large, x, y, kFactor), got = Average(small, x, y, 1);
+        int worst = std::abs(want[0] - got[0]);
+        // Colour only counts where the pixel is visible.
+        if (std::min(want[0], got[0]) > 64)
+          for (int c = 1; c < 4; ++c) worst = std::max(worst, std::abs(want[c] - got[c]));
+        wrong += worst > 64;
+      }
+    EXPECT_LE(wrong, static_cast<size_t>(size * size / 100)) << size << " px: pixels unlike the large icon";
+  }
 }
 
 TEST_F(Cli, TheWindowShowsWhatTheScreenshotShows) {

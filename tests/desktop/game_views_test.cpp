@@ -220,7 +220,7 @@ class ViewBounds : public GameViews {
 };
 
 TEST_F(ViewBounds, EveryViewStaysBetweenTheBarsWithItsListsFull) {
-  g.Ok("set PlayerAttribute.money 100000");
+  g.Ok("set PlayerAttribute.money 10000000");
   g.Ok("set PlayerAttribute.capacityMax 100000");
   for (const auto& rec : g.Get("LoadMaterialData.dbDictionary"))
     g.Ok("call PlayerAttribute AddMaterial " + std::to_string(rec.at("id").get<int>()) + " 5");
@@ -290,7 +290,7 @@ void ExpectReadableCaptions(engine::Node* n, int& checked) {
 }
 
 TEST_F(GameViews, EveryButtonCaptionIsReadableOnItsButton) {
-  g.Ok("set PlayerAttribute.money 100000");
+  g.Ok("set PlayerAttribute.money 10000000");
   g.Ok("call PlayerAttribute AddMaterial 1 5");
   g.Ok("call Warehouse Refresh");
   g.Ok("call Meal[1] ClickAddMeal");

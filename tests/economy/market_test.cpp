@@ -56,6 +56,30 @@ TEST(MarketShownOffers, EarlyDaysKeepTheStarterMaterials) {
   for (const auto& c : cases) EXPECT_EQ(economy::ShownOffers(c.drawn, c.day, c.showCount), c.shown) << c.what;
 }
 
+TEST(MarketShownOffers, EveryDrawKeepsOneOwnedMealCookable) {
+  const std::vector<int32_t> offers = {2, 3, 4, 6, 8, 9, 10, 11, 12, 13};
+  struct Case {
+    const char* what;
+    std::vector<std::vector<int32_t>> owned;
+    std::vector<int32_t> shown;
+  };
+  const Case cases[] = {
+      {"an owned meal is cookable: nothing changes", {{1, 7}, {2, 3}}, offers},
+      {"none is: the meal lacking fewest is completed, the earliest offers it does not use go",
+       {{1, 5, 7}, {1, 7}, {8, 16}},
+       {3, 4, 6, 8, 9, 10, 11, 12, 13, 16}},
+      {"a tie goes to the meal gained first", {{1, 7}, {5, 17}}, {4, 6, 8, 9, 10, 11, 12, 13, 1, 7}},
+      {"the offers the completed meal uses stay, also the first-drawn",
+       {{2, 14, 15}},
+       {2, 6, 8, 9, 10, 11, 12, 13, 14, 15}},
+      {"a meal needing more materials than there are offers is passed over",
+       {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, {14}},
+       {3, 4, 6, 8, 9, 10, 11, 12, 13, 14}},
+      {"no owned meal: nothing changes", {}, offers},
+  };
+  for (const auto& c : cases) EXPECT_EQ(economy::KeepOneMealCookable(offers, c.owned), c.shown) << c.what;
+}
+
 std::vector<std::pair<int32_t, int32_t>> Offers(Game& g) {
   std::vector<std::pair<int32_t, int32_t>> out;
   for (Goods* goods : g.engine().scene().FindAll<Goods>()) out.emplace_back(goods->id, goods->price);
@@ -75,7 +99,14 @@ std::vector<std::pair<int32_t, int32_t>> ExpectedOffers(engine::Random random, i
     drawn.push_back(candidates[static_cast<size_t>(k)]);
     candidates.erase(candidates.begin() + k);
   }
-  std::vector<int32_t> shown = economy::ShownOffers(drawn, day, count);
+  std::vector<std::vector<int32_t>> owned;
+  for (auto [meal, level] : PlayerAttribute::getInstance()->meals) {
+    std::vector<int32_t> materials;
+    for (const data::Pair& p : data::Pairs(LoadMealData::getInstance()->Find(meal)->spend))
+      if (std::find(materials.begin(), materials.end(), p.first) == materials.end()) materials.push_back(p.first);
+    owned.push_back(materials);
+  }
+  std::vector<int32_t> shown = economy::KeepOneMealCookable(economy::ShownOffers(drawn, day, count), owned);
   if (dropped) {
     dropped->clear();
     for (int32_t id : drawn)
@@ -121,7 +152,8 @@ TEST(Market, RedrawDrawsWithoutReplacementAndRecordsShownPrices) {
   }
   EXPECT_TRUE(sawDropped) << "some day-1 draw missed a starter material";
 
-  // Day 6: plain draws, and the starters are not forced in.
+  // Day 6: the starters are no longer forced in, but every draw still lets the player cook one
+  // of the three starting meals.
   g.Ok("set PlayerAttribute.day 6");
   bool sawStarterMissing = false;
   for (int attempt = 0; attempt < 40; ++attempt) {
@@ -131,6 +163,14 @@ TEST(Market, RedrawDrawsWithoutReplacementAndRecordsShownPrices) {
     std::set<int32_t> ids;
     for (auto [id, price] : expected) ids.insert(id);
     if (!ids.count(7) || !ids.count(1) || !ids.count(5)) sawStarterMissing = true;
+    bool cookable = false;
+    for (auto [meal, level] : PlayerAttribute::getInstance()->meals) {
+      bool all = true;
+      for (const data::Pair& p : data::Pairs(LoadMealData::getInstance()->Find(meal)->spend))
+        all &= ids.count(p.first) > 0;
+      cookable |= all;
+    }
+    EXPECT_TRUE(cookable) << "some starting meal can be cooked from the offers";
   }
   EXPECT_TRUE(sawStarterMissing);
 }

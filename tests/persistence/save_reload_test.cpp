@@ -93,7 +93,7 @@ json Snapshot(Game& g) {
 // an expansion and a research under way, an event running and the festival joined.
 void PlayAFewThingsAtOnce(Game& g) {
   g.Ok("call Menu EnterNewGamePanel");
-  g.Ok("set PlayerAttribute.money 100000");
+  g.Ok("set PlayerAttribute.money 10000000");
   for (int material : {1, 5, 7}) {
     const int offer = OfferOf(g, material);
     ASSERT_GE(offer, 0) << "the first days' market offers material " << material;
@@ -175,6 +175,7 @@ TEST(SaveAndReload, APlayerStartsPlaysQuitsAndContinuesWhereTheyWere) {
     Game a(GameOptions{.debugKeys = false, .dataDir = dir.path()});
     ClickButton(a, "Menu/Buttons/NewGame");
     const int flour = OfferOf(a, 1), egg = OfferOf(a, 5), onion = OfferOf(a, 7);
+    a.Ok("set PlayerAttribute.money 10000");  // more than a new game's purse, for five sales' materials
     for (int offer : {flour, egg, onion})
       for (int i = 0; i < 5; ++i) a.Ok("call Goods[" + std::to_string(offer) + "] BuyOne");  // five egg pancakes
     a.Advance(30, 0.1f);  // slot 0 sells egg pancakes; saves run every 4 seconds

@@ -44,6 +44,10 @@ TEST(SquareGate, EachActivityOpensOnlyOnItsDays) {
   }
 }
 
+int Entry(Game& g) {
+  return g.Get("CrazyThursday.spend").get<int>();
+}
+
 void OpenFestival(Game& g) {
   ShowSquareView(g);
   g.Ok("set PlayerAttribute.day 4");
@@ -55,7 +59,7 @@ void OpenFestival(Game& g) {
 TEST(Festival, JoiningTwiceChargesOnce) {
   Game g;
   OpenFestival(g);
-  g.Ok("set PlayerAttribute.money 5000");
+  g.Ok("set PlayerAttribute.money " + std::to_string(Entry(g) + 4000));
   g.Ok("call CrazyThursday Play");
   EXPECT_EQ(LastTip(g), "成功参与美食节~！");
   EXPECT_EQ(g.State()["money"], 4000);
@@ -72,12 +76,13 @@ TEST(Festival, PriceIsTheLimit) {
   OpenFestival(g);
   g.Frame();
   EXPECT_EQ(g.Text("CrazyThursday.PlayButton"), "参与");
-  g.Ok("set PlayerAttribute.money 999");
+  ASSERT_GT(Entry(g), 0);
+  g.Ok("set PlayerAttribute.money " + std::to_string(Entry(g) - 1));
   g.Ok("call CrazyThursday Play");
   EXPECT_EQ(LastTip(g), "资金不足");
-  EXPECT_EQ(g.State()["money"], 999);
+  EXPECT_EQ(g.State()["money"], Entry(g) - 1);
   EXPECT_EQ(g.Get("CrazyThursday.isPlaying"), false);
-  g.Ok("set PlayerAttribute.money 1000");
+  g.Ok("set PlayerAttribute.money " + std::to_string(Entry(g)));
   g.Ok("call CrazyThursday Play");
   EXPECT_EQ(g.State()["money"], 0);
   EXPECT_EQ(g.Get("CrazyThursday.isPlaying"), true);
@@ -108,7 +113,7 @@ TEST(Festival, ViewLeftOpenPastFridayStillTakesAJoin) {
   EXPECT_EQ(g.State()["day"], 5);
   EXPECT_EQ(g.Get("CrazyThursday.buffID"), 0);
   EXPECT_TRUE(g.Shown("Square.CrazyThursday"));
-  g.Ok("set PlayerAttribute.money 1500");
+  g.Ok("set PlayerAttribute.money " + std::to_string(Entry(g) + 500));
   g.Ok("call CrazyThursday Play");
   g.Frame();
   EXPECT_EQ(g.State()["money"], 500);
@@ -169,7 +174,7 @@ TEST(FestivalBuff, JoinedSetAppliesUntilFriday) {
     g.Ok("call Sell RefreshAllMealAttribute");
     EXPECT_EQ(g.Get("Meal[0].price"), price) << "set " << c.set;
 
-    g.Ok("set PlayerAttribute.money 1000");
+    g.Ok("set PlayerAttribute.money " + std::to_string(Entry(g)));
     g.Ok("call CrazyThursday Play");
     EXPECT_EQ(g.Get("Meal[0].price"), static_cast<int>(c.priceFactor * static_cast<float>(price))) << "set " << c.set;
     EXPECT_NEAR(g.Get("Meal[0].cycle").get<float>(), cycle * 0.8f, 1e-4f) << "set " << c.set;
@@ -214,7 +219,7 @@ TEST(FestivalBuff, TheTargetListSetsTheNumberOfPairs) {
     const int price = g.Get("Meal[0].price").get<int>();
     const float cycle = g.Get("Meal[0].cycle").get<float>();
     g.Ok("set CrazyThursday.buffID 1");
-    g.Ok("set PlayerAttribute.money 1000");
+    g.Ok("set PlayerAttribute.money " + std::to_string(Entry(g)));
     g.Ok("call CrazyThursday Play");
     EXPECT_EQ(g.Get("Meal[0].price"), static_cast<int>(c.priceFactor * static_cast<float>(price))) << c.buffId;
     EXPECT_NEAR(g.Get("Meal[0].cycle").get<float>(), cycle * c.cycleFactor, 1e-4f) << c.buffId;

@@ -211,20 +211,20 @@ TEST(WheelSpin, AdvertSpinAfterTheDaysSpinsAreUsed) {
   g.Frame();
   EXPECT_EQ(g.Text("Turntable.Time"), "5/6");
   EXPECT_FALSE(g.Shown("Turntable.ADTime"));
-  g.Ok("set PlayerAttribute.money 5000");
+  g.Ok("set PlayerAttribute.money 50000");
   g.Ok("call Turntable Play");
   EXPECT_EQ(g.State()["currntTurnTableTime"], 6);
-  EXPECT_EQ(g.State()["money"], 5000 - g.Get("Turntable.spend").get<int>());
+  EXPECT_EQ(g.State()["money"], 50000 - g.Get("Turntable.spend").get<int>());
 }
 
 TEST(WheelSpin, DebugKeySpins) {
   Game g;
   OpenWheel(g);
-  g.Ok("set PlayerAttribute.money 5000");
+  g.Ok("set PlayerAttribute.money 50000");
   g.Ok("key W");
   g.Frame();
   EXPECT_EQ(g.State()["currntTurnTableTime"], 1);
-  EXPECT_EQ(g.State()["money"], 5000 - g.Get("Turntable.spend").get<int>());
+  EXPECT_EQ(g.State()["money"], 50000 - g.Get("Turntable.spend").get<int>());
 }
 
 TEST(WheelPrize, DarkRecipesUntilNoneIsLeftThenTheJackpot) {

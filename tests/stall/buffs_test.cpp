@@ -7,6 +7,7 @@
 #include <set>
 
 #include "calendar/event.h"
+#include "data/lists.h"
 #include "data/tables.h"
 #include "square/crazy_thursday.h"
 #include "stall/buff_math.h"
@@ -178,20 +179,30 @@ TEST(BuffEffects, CountsOverTheOtherSlots) {
   }
 }
 
-TEST(BuffEffects, SeventeenRewritesTheSalesCountAndResetsTheLevelBelowAThousand) {
+TEST(BuffEffects, SeventeenSellsAsABeginnerWhileItLastsAndKeepsWhatThePlayerEarned) {
   Game g;
   auto* pa = PlayerAttribute::getInstance();
   Meal* m = Slot(g, 0);
   Place(g, {{5, 15, 20, 5, 15}, {false, true, true, true, true}, {{5, 2}}});
   pa->mealsCount[5] = 150;
-  m->RefreshAtrributeOfBuff(17, 1500);
-  EXPECT_EQ(SalesOf(5), 1500);
-  EXPECT_EQ(LevelOf(5), 2);
-  EXPECT_EQ(m->level, 2);
+  const auto* meal = LoadMealData::getInstance()->Find(5);
+  ASSERT_NE(meal, nullptr);
+
   m->RefreshAtrributeOfBuff(17, 0);
-  EXPECT_EQ(SalesOf(5), 0);
-  EXPECT_EQ(LevelOf(5), 0);
   EXPECT_EQ(m->level, 0);
+  EXPECT_EQ(m->price, data::IntAt(meal->priceLevel, 0));
+  EXPECT_EQ(m->cycle, data::FloatAt(meal->cycleLevel, 0));
+  EXPECT_EQ(SalesOf(5), 150) << "the sales the player made stay";
+  EXPECT_EQ(LevelOf(5), 2) << "the level the player reached stays";
+
+  // Once the buff is gone the next evaluation sells the meal at its own level again.
+  m->RefreshData();
+  EXPECT_EQ(m->level, 2);
+  EXPECT_EQ(m->price, data::IntAt(meal->priceLevel, 2));
+
+  m->RefreshAtrributeOfBuff(17, 1500);
+  EXPECT_EQ(m->level, 2) << "1000 or more resets nothing";
+  EXPECT_EQ(SalesOf(5), 150);
 }
 
 // Which slots receive a buff: counts of the handed-out id in each slot's list.
@@ -322,15 +333,31 @@ TEST_F(Driver, EventFestivalAndOwnBuffsInThatOrderFromTheTableValuesEveryTime) {
   EXPECT_EQ(Results(), plain);
 }
 
-TEST_F(Driver, AnEventWithTargetZeroActsOnTheFirstSlot) {
-  // Event 12 resets the sales count and level of the first slot's meal.
-  Place(g, {{20, 5, 15, 20, 5}, {false, false, true, true, true}, {{20, 2}, {5, 2}}});
-  PlayerAttribute::getInstance()->mealsCount[20] = 300;
-  PlayerAttribute::getInstance()->mealsCount[5] = 300;
-  event->eventId = 12;
+TEST_F(Driver, TheInspectionEventActsOnTheFirstSlotAndLeavesNoLastingHarm) {
+  // The event whose buff is effect 17 (食品安全检查) targets the analysing slot: the first.
+  int32_t inspection = 0;
+  for (auto [id, rec] : LoadEventlData::getInstance()->dbDictionary)
+    if (const auto* buff = LoadBuffData::getInstance()->Find(rec.buffId); buff && buff->type == 17) inspection = id;
+  ASSERT_NE(inspection, 0) << "effect 17 appears in the events";
+  ASSERT_EQ(LoadEventlData::getInstance()->Find(inspection)->buffTarget, 0);
+
+  Place(g, {{20, 5, 15, 20, 5}, {false, false, true, true, true}, {{20, 3}, {5, 2}}});
+  auto* pa = PlayerAttribute::getInstance();
+  pa->mealsCount[20] = 500;
+  pa->mealsCount[5] = 300;
+  const auto* meal20 = LoadMealData::getInstance()->Find(20);
+  event->eventId = inspection;
   g.Ok("call Sell RefreshAllMealAttribute");
-  EXPECT_EQ(SalesOf(20), 0);
-  EXPECT_EQ(LevelOf(20), 0);
+  EXPECT_EQ(Slot(g, 0)->price, data::IntAt(meal20->priceLevel, 0)) << "sells as a beginner's meal meanwhile";
+  EXPECT_EQ(Slot(g, 1)->level, 2) << "only the first slot is inspected";
+  g.Ok("call Sell RefreshAllMealAttribute");  // every evaluation while it lasts does the same, no more
+  EXPECT_EQ(SalesOf(20), 500);
+  EXPECT_EQ(LevelOf(20), 3);
+
+  event->eventId = 0;
+  g.Ok("call Sell RefreshAllMealAttribute");
+  EXPECT_EQ(Slot(g, 0)->level, 3);
+  EXPECT_EQ(Slot(g, 0)->price, data::IntAt(meal20->priceLevel, 3)) << "back to its own level once it is over";
   EXPECT_EQ(SalesOf(5), 300);
   EXPECT_EQ(LevelOf(5), 2);
 }

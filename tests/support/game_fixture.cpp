@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "data/tables.h"
@@ -21,6 +22,34 @@ TempDir::~TempDir() {
   std::filesystem::remove_all(path_, ec);
 }
 
+namespace {
+std::string& AssetsChoice() {
+  static std::string dir = SNACK_SOURCE_ASSETS;
+  return dir;
+}
+}  // namespace
+
+const std::string& DefaultAssetsDir() {
+  return AssetsChoice();
+}
+
+bool UseFixedAssets() {
+  // The fixed tables beside the shipped settings with the fixed tuning numbers laid over them,
+  // in a directory that lives as long as the test program.
+  static TempDir dir;
+  namespace fs = std::filesystem;
+  const fs::path fixed = SNACK_FIXED_ASSETS;
+  std::error_code ec;
+  fs::copy(fixed / "Data", fs::path(dir.path()) / "Data", fs::copy_options::recursive, ec);
+  std::ifstream shipped(fs::path(SNACK_SOURCE_ASSETS) / "settings.json");
+  std::ifstream override(fixed / "settings.override.json");
+  nlohmann::json settings = nlohmann::json::parse(shipped, nullptr, false);
+  settings.merge_patch(nlohmann::json::parse(override, nullptr, false));
+  std::ofstream(fs::path(dir.path()) / "settings.json") << settings.dump(2);
+  AssetsChoice() = dir.path();
+  return !ec;
+}
+
 void ResetPlayerState() {
   PlayerAttribute* pa = PlayerAttribute::getInstance();
   pa->InitAttribute();
@@ -36,7 +65,7 @@ Game::Game(GameOptions options) {
   }
   ResetPlayerState();
   engine::EngineConfig cfg;
-  cfg.assetsDir = options.assetsDir.empty() ? std::string(SNACK_SOURCE_ASSETS) : options.assetsDir;
+  cfg.assetsDir = options.assetsDir.empty() ? DefaultAssetsDir() : options.assetsDir;
   cfg.dataDir = dataDir_;
   cfg.seed = options.seed;
   cfg.debugKeys = options.debugKeys;

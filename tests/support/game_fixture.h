@@ -25,8 +25,16 @@ struct GameOptions {
   uint64_t seed = 7;
   bool debugKeys = true;
   std::string dataDir;    // empty: a fresh temporary directory
-  std::string assetsDir;  // empty: the source tree's assets
+  std::string assetsDir;  // empty: DefaultAssetsDir()
 };
+
+// The assets a Game loads when its options name none: the source tree's shipped assets, unless
+// a test program chose the fixed test content (UseFixedAssets) for all its games. The tables
+// are read once per process, so one program keeps to one of the two.
+const std::string& DefaultAssetsDir();
+// Makes every Game of this test program load tests/support/fixed_assets; answers true so a
+// program can call it from a namespace-scope initializer.
+bool UseFixedAssets();
 
 class Game {
  public:

@@ -74,7 +74,7 @@ TEST(Achievements, EachIsRecordedExactlyAtItsThreshold) {
 TEST(Achievements, AllSlotsUnlockedWaitsForTheLastUnlockToFinish) {
   Game g;
   g.Ok("call Menu NewGame");
-  g.Ok("set PlayerAttribute.money 100000");
+  g.Ok("set PlayerAttribute.money 10000000");
   g.Frame();
   EXPECT_EQ(Recorded(g, 1), 0) << "a new game has locked slots";
   for (int slot : {2, 3, 4}) g.Ok("call Meal[" + std::to_string(slot) + "] ClickUnlock");

@@ -108,7 +108,10 @@ std::vector<uint8_t> WaveFile(const std::vector<int16_t>& samples, int rate) {
     out.push_back(static_cast<uint8_t>(v));
     out.push_back(static_cast<uint8_t>(v >> 8));
   };
-  auto tag = [&](const char* t) { out.insert(out.end(), t, t + 4); };
+  // Byte by byte: GCC 12's optimiser takes a four-byte range insert here for an overflow.
+  auto tag = [&](const char* t) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(t[i]));
+  };
   const auto bytes = static_cast<uint32_t>(samples.size() * 2);
   tag("RIFF");
   u32(36 + bytes);

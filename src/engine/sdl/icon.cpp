@@ -49,18 +49,52 @@ void BuildIcon(engine::Node* root) {
   label->bold = true;
 }
 
+// Averages each `factor` x `factor` block of an ARGB surface into one pixel, weighting colour by
+// alpha so the transparent ground does not darken the tile's edge.
+SDL_Surface* Shrink(const SDL_Surface* big, int factor) {
+  const int w = big->w / factor, h = big->h / factor;
+  SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!out) return nullptr;
+  for (int y = 0; y < h; ++y) {
+    auto* dst = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(out->pixels) + y * out->pitch);
+    for (int x = 0; x < w; ++x) {
+      uint32_t a = 0, r = 0, g = 0, b = 0;
+      for (int dy = 0; dy < factor; ++dy) {
+        const auto* src = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(big->pixels) +
+                                                            (y * factor + dy) * big->pitch) +
+                          x * factor;
+        for (int dx = 0; dx < factor; ++dx) {
+          const uint32_t p = src[dx], pa = p >> 24;
+          a += pa;
+          r += ((p >> 16) & 0xFF) * pa;
+          g += ((p >> 8) & 0xFF) * pa;
+          b += (p & 0xFF) * pa;
+        }
+      }
+      const uint32_t n = static_cast<uint32_t>(factor * factor);
+      dst[x] =
+          a == 0 ? 0 : ((a + n / 2) / n) << 24 | ((r + a / 2) / a) << 16 | ((g + a / 2) / a) << 8 | (b + a / 2) / a;
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 SDL_Surface* DrawIcon(int size, const std::string& fontFlag, std::string& err) {
+  // The shapes are drawn without smoothing and a small character's strokes come out thinner than
+  // a pixel and break up: an icon under 256 px is drawn at least that large and averaged down.
+  const int factor = size < 256 ? (256 + size - 1) / size : 1;
+  const int drawn = size * factor;
   engine::Engine eng;
   engine::Node* root = eng.scene().root();
-  root->scale = {size / 256.0f, size / 256.0f, 1};
+  root->scale = {drawn / 256.0f, drawn / 256.0f, 1};
   BuildIcon(root);
   Offscreen off;
-  if (!off.Open(fontFlag, err, size, size)) return nullptr;
+  if (!off.Open(fontFlag, err, drawn, drawn)) return nullptr;
   off.scene().SetClearColor({0, 0, 0, 0});
   off.Draw(root);
-  return SDL_DuplicateSurface(off.surface());
+  return factor == 1 ? SDL_DuplicateSurface(off.surface()) : Shrink(off.surface(), factor);
 }
 
 int WriteIcon(const std::string& file, int size) {
