@@ -1,6 +1,7 @@
 #include "economy/market.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "data/lists.h"
 #include "data/tables.h"
@@ -10,6 +11,8 @@
 #include "engine/numbers.h"
 #include "engine/ui.h"
 #include "state/player_attribute.h"
+#include "ui/feedback.h"
+#include "ui/pictures.h"
 #include "ui/tips.h"
 
 namespace economy {
@@ -119,6 +122,9 @@ void Market::Update(float dt) {
 }
 
 void Market::RefreshProgress() {
+  // Whole seconds, rounded up: the redraw comes when the count would show 0.
+  const float left = std::max(0.0f, refreshTime - time);
+  SetText(Countdown, std::to_string(static_cast<int64_t>(std::ceil(left))) + "秒");
   if (!Full) return;
   if (auto* img = Full->Get<engine::Image>()) img->fillAmount = refreshTime > 0 ? time / refreshTime : 1.0f;
 }
@@ -133,6 +139,7 @@ void Market::Refresh() {
   auto& scene = engine().scene();
   auto& random = engine().random();
   scene.DestroyChildren(Content);
+  if (auto* flash = RedrawFlash ? RedrawFlash->Get<ui::Flash>() : nullptr) flash->Play();
 
   std::vector<int32_t> candidates = _loadMaterialData->dbDictionary.keys();
   size_t draws = static_cast<size_t>(std::max(showMaterialCount, 0));
@@ -178,6 +185,8 @@ void Market::Reflect(engine::TypeBuilder<Market>& t) {
       .field("time", &Market::time)
       .field("refreshTime", &Market::refreshTime)
       .field("Full", &Market::Full)
+      .field("Countdown", &Market::Countdown)
+      .field("RedrawFlash", &Market::RedrawFlash)
       .op("Refresh", &Market::Refresh)
       .op("RefreshProgress", &Market::RefreshProgress);
 }
@@ -206,12 +215,22 @@ void Goods::Init() {
   name = record->name;
   standardPrice = record->price;
   economy::ShowPricedMaterial(Name, Price, name, price, standardPrice);
+  SetText(StandardPrice, std::to_string(standardPrice));
+  ui::SetPicture(Picture, PictureTable::getInstance()->Material(id));
 }
 
 void Goods::Refresh() {
   if (!_playerAttribute) _playerAttribute = PlayerAttribute::getInstance();
   const int32_t* have = _playerAttribute->warehouse.find(id);
   SetText(Have, have ? std::to_string(*have) : "0");
+  // The same tests as a purchase: money first, then room.
+  auto can = [&](int32_t count) {
+    return _playerAttribute->money >= static_cast<int64_t>(price) * count &&
+           _playerAttribute->ifEnoughCapacityInWarehouse(count);
+  };
+  ui::SetAvailable(BuyOneButton, can(1));
+  ui::SetAvailable(BuyTenButton, can(10));
+  ui::SetAvailable(BuyOneHundredButton, can(100));
 }
 
 void Goods::BuyOne() {
@@ -238,6 +257,7 @@ void Goods::Buy(int32_t count) {
   }
   _playerAttribute->AddMaterial(id, count);
   _playerAttribute->AddMoney(-cost);
+  if (auto* figures = BoughtFigures ? BoughtFigures->Get<ui::RisingFigures>() : nullptr) figures->Add(count);
   if (!Warehouse) Warehouse = engine().scene().FindWithTag("Warehouse");
   if (auto* stock = Warehouse ? Warehouse->Get<::Warehouse>() : nullptr)
     stock->Refresh();
@@ -263,6 +283,12 @@ void Goods::Reflect(engine::TypeBuilder<Goods>& t) {
       .field("name", &Goods::name)
       .field("Warehouse", &Goods::Warehouse)
       .field("Tips", &Goods::Tips)
+      .field("Picture", &Goods::Picture)
+      .field("StandardPrice", &Goods::StandardPrice)
+      .field("BuyOneButton", &Goods::BuyOneButton)
+      .field("BuyTenButton", &Goods::BuyTenButton)
+      .field("BuyOneHundredButton", &Goods::BuyOneHundredButton)
+      .field("BoughtFigures", &Goods::BoughtFigures)
       .op("Init", &Goods::Init)
       .op("Refresh", &Goods::Refresh)
       .op("BuyOne", &Goods::BuyOne)

@@ -42,6 +42,10 @@ class Market : public engine::Component {
   float time = 0;
   float refreshTime = 0;
   engine::Node* Full = nullptr;  // image filled by time / refreshTime
+  // The seconds left to the next redraw, and a flash over the offers at each redraw: the
+  // offers change under the player's eyes, not silently.
+  engine::Node* Countdown = nullptr;
+  engine::Node* RedrawFlash = nullptr;
 
   void OnCreate() override;
   void Update(float dt) override;
@@ -68,6 +72,15 @@ class Goods : public engine::Component {
   std::string name;
   engine::Node* Warehouse = nullptr;  // the stock list, found by tag "Warehouse"
   engine::Node* Tips = nullptr;       // the floating tips, found by tag "Tips"
+  // The material's picture and standard price (against which the price's colour reads), the
+  // three buy buttons (greyed while money or room is short) and the figure that rises when
+  // units are bought.
+  engine::Node* Picture = nullptr;
+  engine::Node* StandardPrice = nullptr;
+  engine::Node* BuyOneButton = nullptr;
+  engine::Node* BuyTenButton = nullptr;
+  engine::Node* BuyOneHundredButton = nullptr;
+  engine::Node* BoughtFigures = nullptr;
 
   // The market sets id and price right after copying the offer, so the offer reads them here.
   void OnStart() override;

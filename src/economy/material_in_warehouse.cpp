@@ -9,6 +9,8 @@
 #include "engine/engine.h"
 #include "engine/ui.h"
 #include "state/player_attribute.h"
+#include "ui/feedback.h"
+#include "ui/pictures.h"
 
 namespace {
 using engine::SetText;
@@ -34,12 +36,16 @@ void MaterialInWarehouse::Init() {
   name = record->name;
   standardPrice = record->price;
   economy::ShowPricedMaterial(Name, Price, name, price, standardPrice);
+  ui::SetPicture(Picture, PictureTable::getInstance()->Material(id));
 }
 
 void MaterialInWarehouse::Refresh() {
   if (!_playerAttribute) _playerAttribute = PlayerAttribute::getInstance();
   if (const int32_t* have = _playerAttribute->warehouse.find(id)) {
     SetText(Have, std::to_string(*have));
+    ui::SetAvailable(SellOneButton, *have >= 1);
+    ui::SetAvailable(SellTenButton, *have >= 10);
+    ui::SetAvailable(SellOneHundredButton, *have >= 100);
     return;
   }
   // Sold out or cooked away: the row goes with its material.
@@ -77,6 +83,10 @@ void MaterialInWarehouse::Reflect(engine::TypeBuilder<MaterialInWarehouse>& t) {
       .field("standardPrice", &MaterialInWarehouse::standardPrice)
       .field("name", &MaterialInWarehouse::name)
       .field("Warehouse", &MaterialInWarehouse::Warehouse)
+      .field("Picture", &MaterialInWarehouse::Picture)
+      .field("SellOneButton", &MaterialInWarehouse::SellOneButton)
+      .field("SellTenButton", &MaterialInWarehouse::SellTenButton)
+      .field("SellOneHundredButton", &MaterialInWarehouse::SellOneHundredButton)
       .op("Init", &MaterialInWarehouse::Init)
       .op("Refresh", &MaterialInWarehouse::Refresh)
       .op("SellOne", &MaterialInWarehouse::SellOne)
@@ -99,6 +109,8 @@ void Capacity::Refresh() {
   capacityMax = _playerAttribute->capacityMax;
   capacityCurrent = GetCurrentCapacity();
   SetText(CapacityShow, std::to_string(capacityCurrent) + "/" + std::to_string(capacityMax));
+  if (auto* img = CapacityBar ? CapacityBar->Get<engine::Image>() : nullptr)
+    img->fillAmount = capacityMax > 0 ? std::min(1.0f, static_cast<float>(capacityCurrent) / capacityMax) : 1.0f;
 }
 
 int32_t Capacity::GetCurrentCapacity() {
@@ -110,6 +122,7 @@ void Capacity::Reflect(engine::TypeBuilder<Capacity>& t) {
   t.field("capacityMax", &Capacity::capacityMax)
       .field("capacityCurrent", &Capacity::capacityCurrent)
       .field("CapacityShow", &Capacity::CapacityShow)
+      .field("CapacityBar", &Capacity::CapacityBar)
       .op("Refresh", &Capacity::Refresh)
       .op("GetCurrentCapacity", &Capacity::GetCurrentCapacity);
 }

@@ -20,6 +20,11 @@ class MaterialInWarehouse : public engine::Component {
   int32_t standardPrice = 0;
   std::string name;
   engine::Node* Warehouse = nullptr;  // the stock list, found by tag "Warehouse"
+  // The material's picture and the three sell buttons, greyed while fewer units are stored.
+  engine::Node* Picture = nullptr;
+  engine::Node* SellOneButton = nullptr;
+  engine::Node* SellTenButton = nullptr;
+  engine::Node* SellOneHundredButton = nullptr;
 
   // The warehouse screen sets id and price right after copying the row; the row reads them here.
   void OnStart() override;
@@ -46,6 +51,7 @@ class Capacity : public engine::Component {
   int32_t capacityMax = 0;
   int32_t capacityCurrent = 0;
   engine::Node* CapacityShow = nullptr;
+  engine::Node* CapacityBar = nullptr;  // image filled by the share of the capacity in use
 
   void OnCreate() override;
   void Update(float dt) override;

@@ -4,6 +4,7 @@
 #include "engine/engine.h"
 #include "state/player_attribute.h"
 #include "ui/labels.h"
+#include "ui/pictures.h"
 
 void Warehouse::OnCreate() {
   _playerAttribute = PlayerAttribute::getInstance();
@@ -21,6 +22,7 @@ void Warehouse::Refresh() {
     const auto* rec = _loadMaterialData->Find(id);
     if (auto* label = line->Get<engine::Label>())
       label->text = (rec ? rec->name : std::to_string(id)) + "*" + std::to_string(count);
+    ui::SetPicture(line, PictureTable::getInstance()->Material(id));
   }
 }
 

@@ -7,6 +7,7 @@
 #include "engine/ui.h"
 #include "research/progress.h"
 #include "state/player_attribute.h"
+#include "ui/feedback.h"
 #include "ui/tips.h"
 
 namespace {
@@ -70,6 +71,7 @@ void WarehouseMajor::RefreshProgress() {
   if (Progress) Progress->SetActive(ifUpgrading);
   if (IntroText) IntroText->SetActive(!ifUpgrading);
   SetText(UpgradeButtonText, ifUpgrading ? "扩容中" : "扩容");
+  ui::SetAvailable(UpgradeButton, !ifUpgrading && _playerAttribute && _playerAttribute->money >= upgradeSpend);
 }
 
 void WarehouseMajor::Upgrade() {

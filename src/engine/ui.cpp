@@ -5,7 +5,13 @@
 
 namespace engine {
 
+void Button::Update(float) {
+  // Real time: a catch-up at a hundred times speed must not shorten the guard to nothing.
+  if (age < holdOff) age += engine().time().unscaledDeltaTime;
+}
+
 bool Button::Click(std::string* err) {
+  if (!Armed()) return true;  // just appeared: the click was meant for what was there before
   Node* n = node();
   for (size_t i = 0; i < n->components().size(); ++i) n->components()[i]->OnClick();
   if (!target) return true;  // a decorative button

@@ -22,6 +22,13 @@ class Label : public Component {
   bool bold = false;
   bool wrap = false;      // wrap within the node's width instead of one line
   bool alignTop = false;  // the first line starts at the node's top edge (else the text is centred)
+  // Drawn before and after `text` on the same line, as if part of it: a caption and a unit that
+  // belong to the layout, not to what the game writes ("售价 " + "12" + "元").
+  std::string prefix;
+  Color prefixColor{150, 128, 110, 255};
+  std::string suffix;
+  // A line wider than the node is drawn at a smaller size until it fits (one line only).
+  bool shrinkToFit = false;
 
   static void Reflect(TypeBuilder<Label>& t) {
     t.field("text", &Label::text).field("color", &Label::color).field("fontSize", &Label::fontSize);
@@ -29,6 +36,18 @@ class Label : public Component {
 };
 
 enum class Shape { Rect, RoundedRect, Circle, Wheel };
+
+// A picture from a colour emoji glyph (a meal, a material), fitted into the node's rectangle and
+// centred. Only a desktop with a colour emoji font draws it; the name next to it carries the
+// meaning everywhere else.
+class Picture : public Component {
+  ENGINE_COMPONENT(Picture)
+ public:
+  std::string glyph;
+  uint8_t alpha = 255;
+
+  static void Reflect(TypeBuilder<Picture>& t) { t.field("glyph", &Picture::glyph); }
+};
 
 // A filled shape with a colour and a fill fraction; a filled bar (`fillHorizontal`) shows only
 // its left `fillAmount` part. A Wheel draws `sectors`, each from the previous sector's end angle
@@ -65,6 +84,17 @@ class Button : public Component {
   Component* target = nullptr;
   std::string op;
   Json args = Json::array();
+  // Whether the action can succeed now. Only the look follows it (greyed): a click still runs,
+  // so the refusal can say why ("资金不足").
+  bool available = true;
+  // Seconds of real time after the button appears during which clicks are ignored: a list that
+  // rebuilds itself under the pointer does not take a click aimed at what was there before.
+  float holdOff = 0;
+  float age = 0;  // real seconds since the button appeared
+
+  void Update(float dt) override;
+  // Whether a click now would be taken (past the hold-off).
+  bool Armed() const { return age >= holdOff; }
 
   // Binds the click to operation `opName` of `component` (names from its registry entry).
   template <class T>
@@ -78,7 +108,11 @@ class Button : public Component {
   bool Click(std::string* err = nullptr);
 
   static void Reflect(TypeBuilder<Button>& t) {
-    t.field("target", &Button::target).field("op", &Button::op).op("Click", &Button::ClickOp);
+    t.field("target", &Button::target)
+        .field("op", &Button::op)
+        .field("available", &Button::available)
+        .field("holdOff", &Button::holdOff)
+        .op("Click", &Button::ClickOp);
   }
 
  private:

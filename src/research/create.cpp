@@ -9,6 +9,8 @@
 #include "engine/ui.h"
 #include "research/progress.h"
 #include "state/player_attribute.h"
+#include "ui/feedback.h"
+#include "ui/pictures.h"
 #include "ui/tips.h"
 
 namespace research {
@@ -88,6 +90,9 @@ void Create::Refresh() {
     default:
       break;
   }
+  if (!_playerAttribute) _playerAttribute = PlayerAttribute::getInstance();
+  ui::SetAvailable(CreateButton, state == 3 || (state == 1 && _playerAttribute->money >= CreateSpend));
+  SetText(CookPoints, std::to_string(_playerAttribute->cookPoint));
 }
 
 void Create::CalculateProbability() {
@@ -125,13 +130,16 @@ void Create::RefreshNewMeal() {
             "恭喜你，研发成功！你研发出了<color=#666600>" + (meal ? meal->name : std::string()) + "</color>");
     SetText(NewMealBuff, "特性：" + (meal ? meal->buffDesc : std::string()));
     if (NewMealTips) NewMealTips->SetActive(true);
+    ui::SetPicture(NewMealPicture, PictureTable::getInstance()->Meal(mealId));
     if (!_compensated) emptyWeight = engine::SatAdd(emptyWeight, successCompensate);
   } else if (Candidates().empty()) {
     // Nothing was left to find: say so, and the paid research earns nothing.
+    ui::SetPicture(NewMealPicture, "");
     SetText(NewMealDesc, "你已经掌握了所有小吃配方");
     SetText(NewMealBuff, "");
     if (NewMealTips) NewMealTips->SetActive(false);
   } else {
+    ui::SetPicture(NewMealPicture, "");
     SetText(NewMealDesc,
             "很遗憾，研发失败。但是你的厨艺提升了<color=#666600>" + std::to_string(failCompensate) + "点</color>");
     SetText(NewMealBuff, "");
@@ -198,6 +206,9 @@ void Create::Reflect(engine::TypeBuilder<Create>& t) {
       .field("failCompensate", &Create::failCompensate)
       .field("successCompensate", &Create::successCompensate)
       .field("Tips", &Create::Tips)
+      .field("CreateButton", &Create::CreateButton)
+      .field("NewMealPicture", &Create::NewMealPicture)
+      .field("CookPoints", &Create::CookPoints)
       .op("CreateMeal", &Create::CreateMeal)
       .op("ConfirmNewMeal", &Create::ConfirmNewMeal)
       .op("ADComplete", &Create::ADComplete)

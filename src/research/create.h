@@ -46,6 +46,11 @@ class Create : public engine::Component {
   int32_t failCompensate = 0;
   int32_t successCompensate = 0;
   engine::Node* Tips = nullptr;
+  // The research button (greyed while it cannot start or is waiting on the bar) and the
+  // picture of a newly found meal on the result panel.
+  engine::Node* CreateButton = nullptr;
+  engine::Node* NewMealPicture = nullptr;
+  engine::Node* CookPoints = nullptr;  // the cook points that raise the chance, beside it
 
   void OnCreate() override;
   void Update(float dt) override;

@@ -4,12 +4,14 @@
 #include "calendar/event.h"
 #include "calendar/sleep_controller.h"
 #include "research/progress.h"
+#include "scene/festival_texts.h"
 #include "scene/main_scene.h"
 #include "scene/style.h"
 #include "square/crazy_thursday.h"
 #include "square/square.h"
 #include "square/turntable.h"
 #include "stall/sell.h"
+#include "ui/grid_layout.h"
 
 namespace scene {
 
@@ -201,17 +203,22 @@ Turntable* BuildWheel(MainScene& m, Node* view) {
   Node* pointer = style::Panel(wheel, "Pointer", {0, discY - 214, 0}, {30, 30}, style::kHeaderDark, 0);
   pointer->rotationZ = 45;
 
-  style::Text(wheel, "Gift5Caption", "大奖：", {-60, kTop + 540, 0}, {100, 34}, 24, style::kText, Align::Right);
+  // Caption and value as one centred line each.
   turntable->Gift5Intro =
-      style::Text(wheel, "Gift5Intro", "黑暗料理配方", {60, kTop + 540, 0}, {160, 34}, 24, style::kHeader, Align::Left);
-  style::Text(wheel, "TimeCaption", "今日次数：", {-50, kTop + 580, 0}, {140, 34}, 22, style::kMuted, Align::Right);
-  turntable->Time = style::Text(wheel, "Time", "0/5", {64, kTop + 580, 0}, {80, 34}, 24, style::kText, Align::Left);
+      style::Text(wheel, "Gift5Intro", "黑暗料理配方", {0, kTop + 538, 0}, {360, 34}, 24, style::kHeader);
+  style::Around(turntable->Gift5Intro, "大奖：", "", style::kText);
+  turntable->Time = style::Text(wheel, "Time", "0/5", {0, kTop + 576, 0}, {300, 34}, 22, style::kText);
+  style::Around(turntable->Time, "今日次数：");
 
-  Node* spin = style::ButtonBox(wheel, "Play", "抽奖 " + std::to_string(turntable->spend) + "元", {-100, kTop + 650, 0},
-                                {190, 64}, style::kHeader, 26);
+  // The spin button and the extra-spin offer, centred together whichever of them shows.
+  Node* row = style::Box(wheel, "SpinRow", {0, kTop + 648, 0}, {kViewW, 64});
+  row->Add<ui::RowLayout>()->spacing = 16;
+  Node* spin = style::ButtonBox(row, "Play", "抽奖 " + std::to_string(turntable->spend) + "元", {0, 0, 0}, {200, 64},
+                                style::kHeader, 26);
   spin->Get<engine::Button>()->Bind(turntable, "Play");
+  turntable->PlayButton = spin;
   // Shown only when the day's spins are used up; the advertising side binds its click.
-  Node* ad = style::ButtonBox(wheel, "ADTime", "看视频再转一次", {110, kTop + 650, 0}, {200, 64}, style::kGreen, 22);
+  Node* ad = style::ButtonBox(row, "ADTime", "看视频再转一次", {0, 0, 0}, {200, 64}, style::kGreen, 22);
   ad->SetActive(false);
   turntable->ADTime = ad;
 
@@ -232,6 +239,9 @@ Turntable* BuildWheel(MainScene& m, Node* view) {
   turntable->Gift4Panel =
       ResultPanel(wheel, turntable, "Gift4Panel", "恭喜", "获得了奖金<color=#666600>50000元</color>", 4, nullptr);
   turntable->Gift5Panel = ResultPanel(wheel, turntable, "Gift5Panel", "大奖", "", 5, &turntable->Gift5PanelDesc);
+  // The recipe won, pictured over the title (empty for the money prize).
+  Node* prizeCard = turntable->Gift5Panel->child(0);
+  turntable->Gift5Picture = style::PictureBox(prizeCard, "Picture", {0, -142, 0}, 76);
 
   wheel->SetActive(false);
   return turntable;
@@ -260,10 +270,8 @@ CrazyThursday* BuildFestival(MainScene& m, Node* view) {
 
   // Seen only while no buff set is drawn; a drawn set's card covers it.
   style::Text(panel, "Waiting", "本周美食节主题尚未揭晓", {0, kTop + 230, 0}, {440, 40}, 24, style::kMuted);
-  festival->Buff1 = FestivalBuff(panel, "Buff1", "疯狂星期四·炸鸡狂欢",
-                                 "所有摊位售价提高20%，鸡肉类小吃售价再+5元，第一个摊位出餐时间缩短20%。");
-  festival->Buff2 = FestivalBuff(panel, "Buff2", "美食节·烧烤之夜",
-                                 "所有摊位出餐时间缩短20%，烤制类小吃售价提高30%，第二个摊位售价+3元。");
+  festival->Buff1 = FestivalBuff(panel, "Buff1", kFestivalSets[0].title, kFestivalSets[0].effect);
+  festival->Buff2 = FestivalBuff(panel, "Buff2", kFestivalSets[1].title, kFestivalSets[1].effect);
 
   style::Text(panel, "Rule", "参与后，本周美食节的加成作用于你的摊位，到周五开始时结束", {0, kTop + 400, 0}, {460, 70},
               22, style::kText)
@@ -296,9 +304,9 @@ void BuildSquare(MainScene& m) {
   auto* square = view->Add<Square>();
   Node* band = style::Panel(view, "Title", {0, kTop + 24, 0}, {kViewW, 48}, style::kPaper, 0);
   style::Text(band, "Text", "广场", {0, 0, 0}, {kViewW, 48}, 30, style::kBrown);
-  EntryCard(view, "TurnTableEntry", "幸运转盘 (周六、周日开放)", "每天五次机会，赢取奖金或稀有的黑暗料理配方",
+  EntryCard(view, "TurnTableEntry", "幸运转盘（周六、周日开放）", "每天五次机会，赢取奖金或稀有的黑暗料理配方",
             kTop + 160, square, "EnterTurnTable");
-  EntryCard(view, "CrazyThursdayEntry", "疯狂星期四美食节 (周四开放)", "交一次参与费，本周美食节的加成全天作用于摊位",
+  EntryCard(view, "CrazyThursdayEntry", "疯狂星期四美食节（周四开放）", "交一次参与费，本周美食节的加成全天作用于摊位",
             kTop + 340, square, "EnterCrazyThursday");
 
   Turntable* turntable = BuildWheel(m, view);

@@ -32,6 +32,8 @@ using engine::Vec3;
 
 constexpr float kViewH = 730;
 constexpr float kViewTop = -kViewH / 2;
+constexpr engine::Color kPlate{255, 240, 214, 255};
+using engine::Color;
 
 // A captioned button bound to `op` of `target`, with the click sound.
 template <class T>
@@ -77,13 +79,22 @@ Node* BuildSounds(MainScene& m) {
 void BuildStatusLabels(MainScene& m) {
   Node* moneyChip = style::Panel(m.topBar, "MoneyChip", {-150, -28, 0}, {220, 48}, style::kPaper, 24);
   style::Text(moneyChip, "Caption", "资金", {-72, 0, 0}, {60, 40}, 20, style::kMuted);
-  Node* money = style::Text(moneyChip, "Money", "100元", {28, 0, 0}, {136, 40}, 24, style::kText, Align::Left);
+  // Ten digits and more fit the chip by drawing smaller.
+  Node* money =
+      style::Fit(style::Text(moneyChip, "Money", "100元", {30, 0, 0}, {144, 40}, 24, style::kText, Align::Left));
   moneyChip->Add<PlayerInformation>()->Money = money;
 
+  // A tap on the cook points says what they are for.
   Node* cookChip = style::Panel(m.topBar, "CookPointChip", {-150, 28, 0}, {220, 48}, style::kPaper, 24);
   style::Text(cookChip, "Caption", "厨艺", {-72, 0, 0}, {60, 40}, 20, style::kMuted);
-  Node* points = style::Text(cookChip, "CookPoint", "0", {28, 0, 0}, {136, 40}, 24, style::kText, Align::Left);
-  cookChip->Add<CookPoint>()->CookPointText = points;
+  Node* points =
+      style::Fit(style::Text(cookChip, "CookPoint", "0", {14, 0, 0}, {112, 40}, 24, style::kText, Align::Left));
+  auto* cook = cookChip->Add<CookPoint>();
+  cook->CookPointText = points;
+  Node* ask = style::Panel(cookChip, "Explain", {88, 0, 0}, {30, 30}, style::kAccent, 15);
+  style::Bold(style::Text(ask, "Text", "?", {0, 0, 0}, {30, 30}, 20, style::kBrown));
+  cookChip->Add<engine::Button>()->Bind(cook, "Explain");
+  ui::AddClickSound(cookChip);
 }
 
 // ---- navigation bar ----------------------------------------------------------------------
@@ -155,10 +166,13 @@ Collection* BuildCollection(MainScene& m, Node** header) {
   auto* entryComponent = entry->Add<MealInCollection>();
   entry->Add<engine::Button>()->Bind(entryComponent, "ViewDetail");
   ui::AddClickSound(entry);
-  entryComponent->Name = style::Text(entry, "Name", "", {0, -22, 0}, {220, 36}, 26, style::kText);
-  style::Text(entry, "CountCaption", "销量", {-82, 24, 0}, {56, 30}, 20, style::kMuted);
-  entryComponent->Count = style::Text(entry, "Count", "0", {-8, 24, 0}, {88, 30}, 20, style::kText, Align::Left);
-  entryComponent->Level = style::Text(entry, "Level", "初级", {78, 24, 0}, {80, 30}, 22, style::kAccentDark);
+  style::Panel(entry, "Plate", {-78, 0, 0}, {72, 72}, kPlate, 14);
+  entryComponent->Picture = style::PictureBox(entry, "Picture", {-78, 0, 0}, 58);
+  entryComponent->Name =
+      style::Fit(style::Bold(style::Text(entry, "Name", "", {32, -20, 0}, {140, 34}, 24, style::kBrown, Align::Left)));
+  entryComponent->Count = style::Text(entry, "Count", "0", {10, 22, 0}, {96, 28}, 18, style::kText, Align::Left);
+  style::Around(entryComponent->Count, "销量 ");
+  entryComponent->Level = style::Text(entry, "Level", "初级", {80, 22, 0}, {56, 28}, 20, style::kAccentDark);
   collection->MealInCollection = entry;
 
   Node* locked = m.scene->CreateTemplate("UnlockInCollection");
@@ -167,8 +181,10 @@ Collection* BuildCollection(MainScene& m, Node** header) {
   lockedImage->color = style::kLocked;
   lockedImage->shape = engine::Shape::RoundedRect;
   lockedImage->cornerRadius = 14;
-  style::Text(locked, "Name", "？？？", {0, -14, 0}, {220, 40}, 28, style::kWhite);
-  style::Text(locked, "Hint", "尚未掌握", {0, 26, 0}, {220, 30}, 20, style::kBarBack);
+  Node* lockedPlate = style::Panel(locked, "Plate", {-78, 0, 0}, {72, 72}, Color{140, 124, 112, 255}, 14);
+  style::Bold(style::Text(lockedPlate, "Mark", "?", {0, 0, 0}, {72, 72}, 40, style::kBarBack));
+  style::Text(locked, "Name", "？？？", {32, -20, 0}, {140, 36}, 26, style::kWhite, Align::Left);
+  style::Text(locked, "Hint", "尚未掌握", {32, 22, 0}, {140, 28}, 18, style::kBarBack, Align::Left);
   collection->UnlockInCollection = locked;
 
   collection->PreviousPageArrow =
@@ -180,10 +196,12 @@ Collection* BuildCollection(MainScene& m, Node** header) {
   // The detail panel covers the catalogue; it is shown and hidden by its active flag.
   Node* detail = style::Panel(view, "Detail", {0, 0, 0}, {style::kScreenW, kViewH}, style::kShade, 0);
   detail->Add<engine::Button>();  // keeps clicks off the page behind
-  Node* card = style::Panel(detail, "Card", {0, 0, 0}, {480, 660}, style::kPaper, 18);
-  collection->DetailName = style::Text(card, "Name", "", {0, -290, 0}, {440, 50}, 30, style::kBrown);
+  Node* card = style::Panel(detail, "Card", {0, 0, 0}, {480, 680}, style::kPaper, 18);
+  style::Panel(card, "Plate", {0, -272, 0}, {104, 104}, kPlate, 20);
+  collection->DetailPicture = style::PictureBox(card, "Picture", {0, -272, 0}, 84);
+  collection->DetailName = style::Bold(style::Text(card, "Name", "", {0, -196, 0}, {440, 44}, 30, style::kBrown));
 
-  Node* types = style::Box(card, "Types", {0, -238, 0}, {332, 34});
+  Node* types = style::Box(card, "Types", {0, -156, 0}, {332, 34});
   auto* typeGrid = types->Add<ui::GridLayout>();
   typeGrid->columns = 5;
   typeGrid->cellWidth = 60;
@@ -202,21 +220,22 @@ Collection* BuildCollection(MainScene& m, Node** header) {
   auto row = [&](const char* caption, float y) {
     style::Text(card, std::string("Caption") + caption, caption, {-190, y, 0}, {70, 36}, 22, style::kMuted);
   };
-  row("售价", -186);
-  collection->DetailPrice = style::Text(card, "Price", "", {30, -186, 0}, {360, 36}, 24, style::kText, Align::Left);
-  row("食材", -144);
-  collection->DetailSpend = style::Text(card, "Spend", "", {30, -144, 0}, {360, 36}, 22, style::kText, Align::Left);
-  row("出餐", -102);
-  collection->DetailCycle = style::Text(card, "Cycle", "", {30, -102, 0}, {360, 36}, 22, style::kText, Align::Left);
+  row("售价", -112);
+  collection->DetailPrice = style::Text(card, "Price", "", {30, -112, 0}, {360, 36}, 24, style::kText, Align::Left);
+  row("食材", -72);
+  collection->DetailSpend =
+      style::Fit(style::Text(card, "Spend", "", {30, -72, 0}, {360, 36}, 22, style::kText, Align::Left));
+  row("出餐", -32);
+  collection->DetailCycle = style::Text(card, "Cycle", "", {30, -32, 0}, {360, 36}, 22, style::kText, Align::Left);
   // The two long texts are boxed to several lines and hang from the top of their boxes, so a
   // short one starts beside its caption like the rows above.
-  row("特性", -60);
-  collection->DetailBuff = WrappedText(card, "Buff", "", {30, -17, 0}, {360, 110}, 20, style::kText, Align::Left);
+  row("特性", 8);
+  collection->DetailBuff = WrappedText(card, "Buff", "", {30, 42, 0}, {360, 86}, 20, style::kText, Align::Left);
   collection->DetailBuff->Get<engine::Label>()->alignTop = true;
-  row("历史", 64);
-  collection->DetailHistory = WrappedText(card, "History", "", {30, 147, 0}, {360, 190}, 20, style::kText, Align::Left);
+  row("历史", 96);
+  collection->DetailHistory = WrappedText(card, "History", "", {30, 162, 0}, {360, 148}, 20, style::kText, Align::Left);
   collection->DetailHistory->Get<engine::Label>()->alignTop = true;
-  Button(card, "Close", "关闭", {0, 284, 0}, {200, 60}, collection, "HideDetail", style::kHeader);
+  Button(card, "Close", "关闭", {0, 296, 0}, {200, 56}, collection, "HideDetail", style::kHeader);
   detail->SetActive(false);
   collection->Detail = detail;
   return collection;
@@ -232,17 +251,17 @@ Achievement* BuildAchievements(MainScene& m) {
   achievement->Meals = m.sellContent;
   CardTitle(card, "成就");
 
-  const char* const descriptions[6] = {
-      "开张大吉：解锁全部摊位", "匠心独运：任一小吃达到极品",    "囤货达人：仓库容量达到2000",
-      "美食大全：掌握25种小吃", "百万销量：累计卖出100万份小吃", "千万富翁：资金达到1000万元",
-  };
+  const char* const titles[6] = {"开张大吉", "匠心独运", "囤货达人", "美食大全", "百万销量", "千万富翁"};
+  const char* const goals[6] = {"解锁全部摊位", "任一小吃达到极品",    "仓库容量达到2000",
+                                "掌握25种小吃", "累计卖出100万份小吃", "资金达到1000万元"};
   for (int32_t i = 0; i < 6; ++i) {
     Node* row = style::Panel(card, "Achievement" + std::to_string(i + 1),
                              {0, -240.0f + 92.0f * static_cast<float>(i), 0}, {440, 84}, style::kCard, 14);
     auto* item = row->Add<AchievementItem>();
     item->id = i + 1;
-    item->desc = descriptions[i];
-    WrappedText(row, "Desc", descriptions[i], {-62, 0, 0}, {296, 76}, 22, style::kText, Align::Left);
+    item->title = titles[i];
+    item->desc = std::string(titles[i]) + "：" + goals[i];
+    WrappedText(row, "Desc", item->desc, {-62, 0, 0}, {296, 76}, 22, style::kText, Align::Left);
     item->State = style::Text(row, "State", "<color=#a9a9a9>未完成</color>", {158, 0, 0}, {116, 40}, 22);
   }
   Button(card, "Close", "关闭", {0, 318, 0}, {200, 52}, achievement, "ExitAchievementPanel", style::kHeader);

@@ -5,6 +5,7 @@
 #include "data/tables.h"
 #include "scene/style.h"
 #include "state/player_attribute.h"
+#include "ui/pictures.h"
 
 namespace scene {
 
@@ -16,6 +17,7 @@ void BuildSkeleton(MainScene& m) {
   // The loader comes first in the tree, so the tables are filled before any other component
   // is created.
   root->AddChild("LoadData")->Add<LoadData>();
+  root->AddChild("LoadPictures")->Add<LoadPictures>();
 
   m.canvas = style::Box(root, "Canvas", {0, 0, 0}, {style::kScreenW, style::kScreenH});
   m.canvas->tag = "Canvas";
@@ -85,6 +87,7 @@ void RegisterConsole(engine::Console& console, engine::Engine& engine) {
   console.AddSingleton("LoadEventlData", engine::TypeOf<LoadEventlData>(),
                        [] { return LoadEventlData::getInstance(); });
   console.AddSingleton("LoadCrazyData", engine::TypeOf<LoadCrazyData>(), [] { return LoadCrazyData::getInstance(); });
+  console.AddSingleton("PictureTable", engine::TypeOf<PictureTable>(), [] { return PictureTable::getInstance(); });
   AddStallConsoleCommands(console, engine);
   AddAdsConsoleCommands(console, engine);
 }

@@ -31,6 +31,42 @@ Node* Text(Node* parent, const std::string& name, const std::string& text, Vec3 
   return n;
 }
 
+Node* PictureBox(Node* parent, const std::string& name, Vec3 pos, float side) {
+  Node* n = Box(parent, name, pos, {side, side});
+  n->Add<engine::Picture>();
+  return n;
+}
+
+engine::Label* Around(Node* n, const std::string& prefix, const std::string& suffix, Color prefixColor) {
+  auto* l = n->Get<engine::Label>();
+  l->prefix = prefix;
+  l->suffix = suffix;
+  l->prefixColor = prefixColor;
+  return l;
+}
+
+Node* Bold(Node* n) {
+  n->Get<engine::Label>()->bold = true;
+  return n;
+}
+
+Node* Fit(Node* n) {
+  n->Get<engine::Label>()->shrinkToFit = true;
+  return n;
+}
+
+Node* FigureTemplate(engine::Scene& scene, const std::string& name, int fontSize, Color color, float width) {
+  Node* t = scene.CreateTemplate(name);
+  const float h = static_cast<float>(fontSize) + 10;
+  t->size = {width, h};
+  auto* pill = t->Add<engine::Image>();
+  pill->color = {255, 252, 240, 255};
+  pill->shape = engine::Shape::RoundedRect;
+  pill->cornerRadius = 8;
+  Bold(Fit(Text(t, "Text", "", {0, 0, 0}, {width - 10, h}, fontSize, color)));
+  return t;
+}
+
 Color CaptionOn(Color fill) {
   // Perceived lightness of the fill; above this, white text reads at less than 3 : 1.
   const int light = 2126 * fill.r + 7152 * fill.g + 722 * fill.b;

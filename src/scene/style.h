@@ -43,6 +43,19 @@ Node* Panel(Node* parent, const std::string& name, Vec3 pos, engine::Vec2 size, 
 // A text label; returns the node carrying the Label.
 Node* Text(Node* parent, const std::string& name, const std::string& text, Vec3 pos, engine::Vec2 size,
            int fontSize = 24, Color color = kText, engine::Align align = engine::Align::Center);
+// A picture (a meal's or a material's emoji) fitted into `side` x `side`.
+Node* PictureBox(Node* parent, const std::string& name, Vec3 pos, float side);
+// The label on `n` (a node made by Text): its caption before the text and its unit after.
+engine::Label* Around(Node* n, const std::string& prefix, const std::string& suffix = "", Color prefixColor = kMuted);
+// Makes the label on `n` bold; returns `n`.
+Node* Bold(Node* n);
+// Lets the label on `n` shrink to fit its width; returns `n`.
+Node* Fit(Node* n);
+
+// The template of a rising figure ("+16元"): a bold label on a light pill that keeps it readable
+// over pictures and texts.
+Node* FigureTemplate(engine::Scene& scene, const std::string& name, int fontSize, Color color, float width);
+
 // The caption colour for a button of colour `fill`: white, or soy brown where white would be
 // hard to read (on mustard, say).
 Color CaptionOn(Color fill);

@@ -3,6 +3,7 @@
 #include "calendar/stall_buffs.h"
 #include "engine/engine.h"
 #include "state/player_attribute.h"
+#include "ui/feedback.h"
 #include "ui/tips.h"
 
 void CrazyThursday::OnCreate() {
@@ -50,6 +51,8 @@ void CrazyThursday::Refresh() {
     for (size_t i = 0; !label && i < PlayButton->childCount(); ++i) label = PlayButton->child(i)->Get<engine::Label>();
     if (label) label->text = isPlaying ? "参与中" : "参与";
   }
+  if (!_playerAttribute) _playerAttribute = PlayerAttribute::getInstance();
+  ui::SetAvailable(PlayButton, !isPlaying && _playerAttribute->money >= spend);
 }
 
 void CrazyThursday::OverGame() {

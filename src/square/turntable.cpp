@@ -4,6 +4,8 @@
 #include "engine/engine.h"
 #include "engine/numbers.h"
 #include "state/player_attribute.h"
+#include "ui/feedback.h"
+#include "ui/pictures.h"
 #include "ui/tips.h"
 
 namespace square {
@@ -107,11 +109,13 @@ void Turntable::Award(int32_t angle) {
     const LoadMealData::MealData* meal = lmd()->Find(id);
     SetText(Gift5PanelDesc,
             "欧皇附体！！解锁了黑暗料理配方————<color=#666600>" + (meal ? meal->name : std::string()) + "</color>");
+    ui::SetPicture(Gift5Picture, PictureTable::getInstance()->Meal(id));
     engine().tweens().Scale(Gift5Panel, {1, 1, 1}, kPanelSeconds);
     RefreshGift5Intro();
     return;
   }
   SetText(Gift5PanelDesc, "欧皇附体！！获得了奖金<color=#666600>100000元</color>");
+  ui::SetPicture(Gift5Picture, "");
   engine().tweens().Scale(Gift5Panel, {1, 1, 1}, kPanelSeconds);
   p->AddMoney(square::kJackpotMoney);
 }
@@ -153,6 +157,7 @@ void Turntable::RefreshTime() {
   PlayerAttribute* p = pa();
   SetText(Time, std::to_string(p->currntTurnTableTime) + "/" + std::to_string(p->turnTableMaxTime));
   if (ADTime) ADTime->SetActive(p->currntTurnTableTime >= p->turnTableMaxTime);
+  ui::SetAvailable(PlayButton, p->currntTurnTableTime < p->turnTableMaxTime && p->money >= spend);
 }
 
 void Turntable::RefreshGift5Intro() {
@@ -182,6 +187,8 @@ void Turntable::Reflect(engine::TypeBuilder<Turntable>& t) {
       .field("Tips", &Turntable::Tips)
       .field("spend", &Turntable::spend)
       .field("ADTime", &Turntable::ADTime)
+      .field("PlayButton", &Turntable::PlayButton)
+      .field("Gift5Picture", &Turntable::Gift5Picture)
       .op("Play", &Turntable::Play)
       .op("Award", &Turntable::Award)
       .op("Reset", &Turntable::Reset)

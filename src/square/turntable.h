@@ -47,6 +47,10 @@ class Turntable : public engine::Component {
   engine::Node* Tips = nullptr;
   int32_t spend = 0;
   engine::Node* ADTime = nullptr;
+  // The spin button (greyed with no spin left or too little money) and the picture of the
+  // recipe won on the prize panel.
+  engine::Node* PlayButton = nullptr;
+  engine::Node* Gift5Picture = nullptr;
 
   void OnCreate() override;
   void Update(float dt) override;

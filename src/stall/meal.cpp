@@ -8,13 +8,22 @@
 #include "research/progress.h"
 #include "stall/sell.h"
 #include "state/player_attribute.h"
+#include "ui/collection.h"
+#include "ui/feedback.h"
 #include "ui/labels.h"
+#include "ui/pictures.h"
 #include "ui/tips.h"
 
 namespace {
 
 constexpr engine::Color kShortage{255, 0, 0, 255};
 constexpr engine::Color kSupplied{54, 133, 10, 255};
+// The materials a waiting slot does have, in its red shortage line.
+constexpr const char* kInStockMark = "<color=#A89484>";
+
+void AddFigure(engine::Node* holder, int64_t amount) {
+  if (auto* figures = holder ? holder->Get<ui::RisingFigures>() : nullptr) figures->Add(amount);
+}
 
 // The words of the level-up tip for levels 1 to 3.
 const char* const kRiseText[4] = {"", "的品质提升为<color=#666600>熟练</color>",
@@ -42,6 +51,7 @@ void Meal::OnCreate() {
   Warehouse = scene.FindWithTag("Warehouse");
   Sell = scene.FindWithTag("Sell");
   Tips = scene.FindWithTag("Tips");
+  Notices = scene.FindWithTag("Notices");
   RefreshData();
   RefreshView();
 }
@@ -50,9 +60,16 @@ void Meal::Update(float dt) {
   // The unlock timer only counts once the slot is bought (it lives on the hidden overlay), so
   // a full timer always means a finished unlock.
   if (UnlockProgress)
-    if (auto* timer = UnlockProgress->Get<::Progress>(); timer && timer->time >= timer->createTime) isUnlocking = false;
+    if (auto* timer = UnlockProgress->Get<::Progress>(); timer && timer->time >= timer->createTime) {
+      if (isUnlocking)
+        ui::ShowNotice(engine(), Notices, "第" + std::to_string(order + 1) + "个摊位装修好了，可以放上小吃了");
+      isUnlocking = false;
+    }
   RefreshState();
   CheckCycle();
+  // While waiting, stock bought for some of the materials changes which ones are short.
+  if (stop && !isLock && !isEmpty && Material)
+    if (auto* label = Material->Get<engine::Label>()) label->text = MaterialLine();
   if (!stop && !isLock && !isEmpty) time += dt;
   RefreshProgress();
   // One sale per frame at most: whatever a long frame brings beyond the cycle is dropped. A
@@ -93,23 +110,46 @@ void Meal::RefreshView() {
   Singletons();
   SetText(Name, name);
   SetText(Price, std::to_string(price) + "元");
-  std::string list;
-  for (const data::Pair& p : data::Pairs(spend)) {
-    const auto* mat = _loadMaterialData->Find(p.first);
-    list += (mat ? mat->name : std::to_string(p.first)) + "*" + std::to_string(p.second) + " ";
-  }
   if (Material)
     if (auto* label = Material->Get<engine::Label>()) {
-      label->text = stop ? "[食材不足] " + list : list;
+      label->text = MaterialLine();
       label->color = stop ? kShortage : kSupplied;
     }
   SetText(LockText, "花费" + std::to_string(unLockMoney) + "元解锁");
+  ui::SetPicture(Picture, PictureTable::getInstance()->Meal(id));
+  RefreshNumbers();
+}
+
+std::string Meal::MaterialLine() {
+  Singletons();
+  std::string list;
+  for (const data::Pair& p : data::Pairs(spend)) {
+    const auto* mat = _loadMaterialData->Find(p.first);
+    const std::string piece = (mat ? mat->name : std::to_string(p.first)) + "*" + std::to_string(p.second) + " ";
+    if (stop && _playerAttribute->ifEnoughMaterial(p.first, p.second))
+      list += kInStockMark + piece + "</color>";
+    else
+      list += piece;
+  }
+  return stop ? "[食材不足] " + list : list;
+}
+
+void Meal::RefreshNumbers() {
+  const int32_t owned = OwnedLevel();
+  SetText(QualityText, ui::QualityWord(owned));
+  const int32_t* count = _playerAttribute->mealsCount.find(id);
+  const int32_t sold = count ? *count : 0;
+  // Toward the next level's count; at the top level only the count.
+  const bool more = owned >= 0 && owned < 3 && static_cast<size_t>(owned) < levelCount.size();
+  SetText(LevelProgressText, std::to_string(sold) + (more ? "/" + std::to_string(levelCount[owned]) : ""));
+  SetText(CycleText, ui::SecondsText(cycle));
 }
 
 void Meal::RefreshState() {
   Show(Lock, isLock);
   Show(Empty, isEmpty);
   Show(UnLocking, isUnlocking);
+  if (isLock) ui::SetAvailable(UnlockButton, _playerAttribute && _playerAttribute->money >= unLockMoney);
 }
 
 void Meal::RefreshProgress() {
@@ -131,7 +171,9 @@ void Meal::Cycle(bool ifFirst) {
     _playerAttribute->AddMoney(price);
     int32_t& count = _playerAttribute->mealsCount[id];
     count = engine::SatAdd(count, 1);
+    AddFigure(SaleFigures, price);
     CheckLevelUp();
+    RefreshNumbers();
   }
   if (ifEnoughMaterial()) {
     SpendMaterial();
@@ -177,9 +219,12 @@ void Meal::CheckLevelUp() {
     board->RefreshAllMealAttribute();
   else
     engine().log().Error("Meal: no stall board to re-evaluate the buffs");
-  if (const auto* rec = _loadMealData->Find(id))
-    _playerAttribute->cookPoint =
-        engine::SatAdd(_playerAttribute->cookPoint, data::IntAt(rec->cookPoint, static_cast<size_t>(to)));
+  if (const auto* rec = _loadMealData->Find(id)) {
+    const int32_t points = data::IntAt(rec->cookPoint, static_cast<size_t>(to));
+    _playerAttribute->cookPoint = engine::SatAdd(_playerAttribute->cookPoint, points);
+    if (points > 0) AddFigure(CookFigures, points);
+  }
+  if (auto* flash = LevelFlash ? LevelFlash->Get<ui::Flash>() : nullptr) flash->Play();
   ShowTip(name + kRiseText[to]);
 }
 
@@ -249,6 +294,15 @@ void Meal::Reflect(engine::TypeBuilder<Meal>& t) {
       .field("buffs", &Meal::buffs)
       .field("Tips", &Meal::Tips)
       .field("level", &Meal::level)
+      .field("Picture", &Meal::Picture)
+      .field("QualityText", &Meal::QualityText)
+      .field("LevelProgressText", &Meal::LevelProgressText)
+      .field("CycleText", &Meal::CycleText)
+      .field("SaleFigures", &Meal::SaleFigures)
+      .field("CookFigures", &Meal::CookFigures)
+      .field("LevelFlash", &Meal::LevelFlash)
+      .field("UnlockButton", &Meal::UnlockButton)
+      .field("Notices", &Meal::Notices)
       .op("Refresh", &Meal::Refresh)
       .op("RefreshData", &Meal::RefreshData)
       .op("RefreshView", &Meal::RefreshView)

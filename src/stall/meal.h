@@ -55,6 +55,20 @@ class Meal : public engine::Component {
   engine::Node* Tips = nullptr;     // the floating tips, found by tag "Tips"
   int32_t level = 0;
 
+  // What the card shows besides the texts above: the meal's picture, its quality word, its
+  // sales toward the next level ("12/20"), its cycle time, the figures rising at each sale and
+  // level-up, the flash of a level-up, and the buy control of the lock overlay (greyed while
+  // the money is short). The notice banner, found by tag "Notices", says when an unlock is done.
+  engine::Node* Picture = nullptr;
+  engine::Node* QualityText = nullptr;
+  engine::Node* LevelProgressText = nullptr;
+  engine::Node* CycleText = nullptr;
+  engine::Node* SaleFigures = nullptr;
+  engine::Node* CookFigures = nullptr;
+  engine::Node* LevelFlash = nullptr;
+  engine::Node* UnlockButton = nullptr;
+  engine::Node* Notices = nullptr;
+
   void OnCreate() override;
   void Update(float dt) override;
 
@@ -92,4 +106,9 @@ class Meal : public engine::Component {
   std::vector<Meal*> Slots() const;
   // Level of this slot's meal in the owned-meal map (0 when the map lacks it).
   int32_t OwnedLevel() const;
+  // The quality, level progress and cycle labels.
+  void RefreshNumbers();
+  // The materials per sale; while waiting, the shortage mark in front and the materials in
+  // stock set apart in grey, so the short ones stand out in the line's red.
+  std::string MaterialLine();
 };

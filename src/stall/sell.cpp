@@ -3,13 +3,16 @@
 #include <algorithm>
 
 #include "calendar/event.h"
+#include "data/lists.h"
 #include "data/tables.h"
 #include "engine/engine.h"
 #include "engine/numbers.h"
 #include "square/crazy_thursday.h"
 #include "stall/meal.h"
 #include "state/player_attribute.h"
+#include "ui/collection.h"
 #include "ui/labels.h"
+#include "ui/pictures.h"
 
 namespace stall {
 void ShowPicker(engine::Node* panel, bool shown) {
@@ -94,10 +97,22 @@ void Sell::ExitSelectMeal() {
   stall::ShowPicker(SelectMeal, false);
 }
 
+void Sell::Update(float) {
+  Refresh();
+}
+
+// 可扩摊 while a position can still be bought, 五连摊 once every one is open. (Compared with
+// maxSell, the board's five positions would read full from the first second.) While the last
+// position is being refitted neither shows: it is bought, and not open yet.
 void Sell::Refresh() {
-  const bool full = Meals && static_cast<int64_t>(Meals->childCount()) == maxSell;
-  Show(Add, !full);
-  Show(Full, full);
+  bool locked = false, unlocking = false;
+  for (size_t i = 0; Meals && i < Meals->childCount(); ++i)
+    if (const auto* slot = Meals->child(i)->Get<Meal>()) {
+      locked = locked || slot->isLock;
+      unlocking = unlocking || slot->isUnlocking;
+    }
+  Show(Add, locked);
+  Show(Full, Meals && !locked && !unlocking);
 }
 
 void Sell::RefreshAllMealAttribute() {
@@ -131,10 +146,12 @@ void Sell::RefreshAllMealAttribute() {
       engine().log().Error("Sell: " + Event->Path() + " carries no event");
     }
   }
+  int32_t festivalSet = 0;
   if (CrazyThursday) {
     if (auto* festival = CrazyThursday->Get<::CrazyThursday>()) {
       if (festival->buffID != 0 && festival->isPlaying) {
         if (const auto* rec = _loadCrazyData->Find(festival->buffID)) {
+          festivalSet = festival->buffID;
           slots[0]->AnalysisBuffPairs(rec->buffTarget, rec->buffId,
                                       "Sell: festival " + std::to_string(festival->buffID));
         } else {
@@ -145,6 +162,9 @@ void Sell::RefreshAllMealAttribute() {
       engine().log().Error("Sell: " + CrazyThursday->Path() + " carries no festival");
     }
   }
+
+  Show(FestivalBuff1, festivalSet == 1);
+  Show(FestivalBuff2, festivalSet == 2);
 
   for (Meal* m : slots) m->AnalysisSelfbuff();
   for (Meal* m : slots) {
@@ -170,6 +190,8 @@ void Sell::Reflect(engine::TypeBuilder<Sell>& t) {
       .field("currentOrder", &Sell::currentOrder)
       .field("Event", &Sell::Event)
       .field("CrazyThursday", &Sell::CrazyThursday)
+      .field("FestivalBuff1", &Sell::FestivalBuff1)
+      .field("FestivalBuff2", &Sell::FestivalBuff2)
       .op("AddMeal", &Sell::AddMeal)
       .op("NextPage", &Sell::NextPage)
       .op("PreviousPage", &Sell::PreviousPage)
@@ -202,6 +224,39 @@ void MealInSelect::Refresh() {
   }
   if (Name)
     if (auto* label = Name->Get<engine::Label>()) label->text = rec->name;
+  const int32_t* owned = PlayerAttribute::getInstance()->meals.find(id);
+  const int32_t level = owned ? *owned : 0;
+  const size_t at = level < 0 ? SIZE_MAX : static_cast<size_t>(level);
+  ui::SetPicture(Picture, PictureTable::getInstance()->Meal(id));
+  ui::SetText(Level, ui::QualityWord(level));
+  ui::SetText(Price, std::to_string(data::IntAt(rec->priceLevel, at)) + "元");
+  ui::SetText(Cycle, ui::SecondsText(data::FloatAt(rec->cycleLevel, at)));
+  RefreshMaterials();
+}
+
+void MealInSelect::Update(float) {
+  RefreshMaterials();
+}
+
+void MealInSelect::RefreshMaterials() {
+  if (!Materials) return;
+  if (!_loadMealData) _loadMealData = LoadMealData::getInstance();
+  const auto* rec = _loadMealData->Find(id);
+  if (!rec) return;
+  const PlayerAttribute* player = PlayerAttribute::getInstance();
+  const LoadMaterialData* materials = LoadMaterialData::getInstance();
+  std::string text;
+  for (const data::Pair& p : data::Pairs(rec->spend)) {
+    const auto* mat = materials->Find(p.first);
+    const int32_t* have = player->warehouse.find(p.first);
+    const int32_t stock = have ? *have : 0;
+    if (!text.empty()) text += "  ";
+    // Red where the stock cannot pay one sale, green where it can.
+    text += stock >= p.second ? "<color=#36850A>" : "<color=#FF0000>";
+    text += (mat ? mat->name : std::to_string(p.first)) + "*" + std::to_string(p.second) + "(存" +
+            std::to_string(stock) + ")</color>";
+  }
+  ui::SetText(Materials, text);
 }
 
 void MealInSelect::Select() {
@@ -230,6 +285,11 @@ void MealInSelect::Select() {
 void MealInSelect::Reflect(engine::TypeBuilder<MealInSelect>& t) {
   t.field("id", &MealInSelect::id)
       .field("Name", &MealInSelect::Name)
+      .field("Picture", &MealInSelect::Picture)
+      .field("Level", &MealInSelect::Level)
+      .field("Price", &MealInSelect::Price)
+      .field("Cycle", &MealInSelect::Cycle)
+      .field("Materials", &MealInSelect::Materials)
       .field("SelectMeal", &MealInSelect::SelectMeal)
       .field("SellContent", &MealInSelect::SellContent)
       .field("Sell", &MealInSelect::Sell)

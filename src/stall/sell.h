@@ -51,7 +51,14 @@ class Sell : public engine::Component {
   LoadCrazyData* _loadCrazyData = nullptr;
 
  public:
+  // The banners of the two festival sets on the board: each shown exactly while the stalls
+  // sell with its buffs (the player joined and the set is drawn), as of the last evaluation.
+  engine::Node* FestivalBuff1 = nullptr;
+  engine::Node* FestivalBuff2 = nullptr;
+
   void OnCreate() override;
+  // Keeps the markers up to date (Refresh) as slots are bought and finish their refit.
+  void Update(float dt) override;
 
   void AddMeal();
   void NextPage();
@@ -69,13 +76,20 @@ class Sell : public engine::Component {
   int32_t PerPage();
 };
 
-// One entry of the meal picker: the name of an owned meal; choosing it puts the meal into the
-// slot the picker was opened for.
+// One entry of the meal picker: an owned meal with what a player weighs before choosing it
+// (picture, quality, price and cycle at that quality, the materials per sale with the stock of
+// each, the short ones in red); choosing it puts the meal into the slot the picker was opened
+// for.
 class MealInSelect : public engine::Component {
   ENGINE_COMPONENT(MealInSelect)
  public:
   int32_t id = 0;
   engine::Node* Name = nullptr;
+  engine::Node* Picture = nullptr;
+  engine::Node* Level = nullptr;
+  engine::Node* Price = nullptr;
+  engine::Node* Cycle = nullptr;
+  engine::Node* Materials = nullptr;
 
  private:
   LoadMealData* _loadMealData = nullptr;
@@ -88,7 +102,10 @@ class MealInSelect : public engine::Component {
 
   // The board sets id and order right after copying the entry, so the entry reads them here.
   void OnStart() override;
+  // The stock changes while the picker is open (stalls keep selling): the materials follow.
+  void Update(float dt) override;
   void Refresh();
+  void RefreshMaterials();
   void Select();
 
   static void Reflect(engine::TypeBuilder<MealInSelect>& t);

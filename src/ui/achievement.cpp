@@ -3,6 +3,7 @@
 #include "engine/engine.h"
 #include "stall/meal.h"
 #include "state/player_attribute.h"
+#include "ui/feedback.h"
 #include "ui/labels.h"
 
 namespace ui {
@@ -42,7 +43,13 @@ void Achievement::Record(int number) {
   auto& prefs = engine().prefs();
   const std::string key = ui::AchievementKey(number);
   const int32_t day = _playerAttribute->day;
-  if (!prefs.HasKey(key) || day < prefs.GetInt(key)) prefs.SetInt(key, day);
+  const bool first = !prefs.HasKey(key);
+  if (first || day < prefs.GetInt(key)) prefs.SetInt(key, day);
+  if (!first) return;
+  std::string title;
+  for (const AchievementItem* item : engine().scene().FindAll<AchievementItem>())
+    if (item->id == number) title = item->title;
+  ui::ShowNotice(engine(), Notices, "达成成就：" + (title.empty() ? key : title));
 }
 
 void Achievement::CheckAchievement1() {
@@ -92,6 +99,7 @@ void Achievement::ExitAchievementPanel() {
 void Achievement::Reflect(engine::TypeBuilder<Achievement>& t) {
   t.field("AchievementPanel", &Achievement::AchievementPanel)
       .field("Meals", &Achievement::Meals)
+      .field("Notices", &Achievement::Notices)
       .op("CheckAchievement", &Achievement::CheckAchievement)
       .op("CheckAchievement1", &Achievement::CheckAchievement1)
       .op("CheckAchievement2", &Achievement::CheckAchievement2)
@@ -118,5 +126,6 @@ void AchievementItem::Reflect(engine::TypeBuilder<AchievementItem>& t) {
       .field("achieveDay", &AchievementItem::achieveDay)
       .field("desc", &AchievementItem::desc)
       .field("State", &AchievementItem::State)
+      .field("title", &AchievementItem::title)
       .op("Refresh", &AchievementItem::Refresh);
 }

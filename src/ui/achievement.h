@@ -12,7 +12,8 @@ class Achievement : public engine::Component {
   ENGINE_COMPONENT(Achievement)
  public:
   engine::Node* AchievementPanel = nullptr;
-  engine::Node* Meals = nullptr;  // the stall slots
+  engine::Node* Meals = nullptr;    // the stall slots
+  engine::Node* Notices = nullptr;  // the notice banner, found by tag "Notices": a first record is announced
 
   void OnCreate() override;
   void Update(float dt) override;
@@ -43,6 +44,7 @@ class AchievementItem : public engine::Component {
   int32_t achieveDay = 0;
   std::string desc;
   engine::Node* State = nullptr;
+  std::string title;  // the short name a notice gives when the achievement is first reached
 
   void Update(float dt) override;
   void Refresh();

@@ -8,6 +8,7 @@
 #include "engine/numbers.h"
 #include "state/player_attribute.h"
 #include "ui/labels.h"
+#include "ui/pictures.h"
 
 namespace ui {
 
@@ -115,6 +116,7 @@ void Collection::ViewDetail(int32_t id) {
   const auto lvl = static_cast<size_t>(std::max(0, *level));
   ui::SetText(DetailName, meal->name);
   ui::SetText(DetailBuff, meal->buffDesc);
+  ui::SetPicture(DetailPicture, PictureTable::getInstance()->Meal(id));
 
   const auto prices = data::Split(meal->priceLevel, '|');
   ui::SetText(DetailPrice, (lvl < prices.size() ? prices[lvl] : std::string()) + "元");
@@ -168,6 +170,7 @@ void Collection::Reflect(engine::TypeBuilder<Collection>& t) {
       .field("DetailHistory", &Collection::DetailHistory)
       .field("TypeTemplate", &Collection::TypeTemplate)
       .field("TypeContent", &Collection::TypeContent)
+      .field("DetailPicture", &Collection::DetailPicture)
       .op("Refresh", &Collection::Refresh)
       .op("NextPage", &Collection::NextPage)
       .op("PreviousPage", &Collection::PreviousPage)
@@ -192,6 +195,7 @@ void MealInCollection::Refresh() {
   const auto* meal = _loadMealData->Find(id);
   if (!meal) return;  // Find has logged the unknown id
   ui::SetText(Name, meal->name);
+  ui::SetPicture(Picture, PictureTable::getInstance()->Meal(id));
   const int32_t* count = _playerAttribute->mealsCount.find(id);
   ui::SetText(Count, std::to_string(count ? *count : 0));
   const int32_t* level = _playerAttribute->meals.find(id);
@@ -214,6 +218,7 @@ void MealInCollection::Reflect(engine::TypeBuilder<MealInCollection>& t) {
       .field("Name", &MealInCollection::Name)
       .field("Level", &MealInCollection::Level)
       .field("Collection", &MealInCollection::Collection)
+      .field("Picture", &MealInCollection::Picture)
       .op("Refresh", &MealInCollection::Refresh)
       .op("ViewDetail", &MealInCollection::ViewDetail);
 }

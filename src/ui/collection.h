@@ -32,6 +32,7 @@ class Collection : public engine::Component {
   engine::Node* DetailHistory = nullptr;
   engine::Node* TypeTemplate = nullptr;  // a picture whose first child carries the word
   engine::Node* TypeContent = nullptr;
+  engine::Node* DetailPicture = nullptr;  // the meal's picture on the detail panel
 
   void OnCreate() override;
 
@@ -63,6 +64,7 @@ class MealInCollection : public engine::Component {
   engine::Node* Name = nullptr;
   engine::Node* Level = nullptr;
   engine::Node* Collection = nullptr;  // found by the tag "Collection"
+  engine::Node* Picture = nullptr;
 
   void OnCreate() override;
   // The catalogue sets `id` right after copying the entry, so the entry reads it here.

@@ -14,6 +14,9 @@ class GridLayout : public engine::Component {
   float cellHeight = 100;
   float spacingX = 0;
   float spacingY = 0;
+  // When the children need more rows than the object's height holds, every cell is drawn
+  // smaller (and more go on a row) until all of them fit: a list never runs out of its box.
+  bool shrinkToFit = false;
 
   void OnCreate() override { Arrange(); }
   void Update(float) override { Arrange(); }
@@ -21,5 +24,24 @@ class GridLayout : public engine::Component {
 
   static void Reflect(engine::TypeBuilder<GridLayout>& t);
 };
+
+// Places the children of its object side by side, centred as a group, `spacing` apart, each as
+// wide as its own rectangle. A child with nothing to show takes no room, so a row whose members
+// come and go (a button and the ad offer beside it) stays centred.
+class RowLayout : public engine::Component {
+  ENGINE_COMPONENT(RowLayout)
+ public:
+  float spacing = 12;
+
+  void OnCreate() override { Arrange(); }
+  void Update(float) override { Arrange(); }
+  void Arrange();
+
+  static void Reflect(engine::TypeBuilder<RowLayout>& t);
+};
+
+// Whether a node shows anything: active, with something drawn or clickable on it or on a
+// descendant that shows.
+bool ShowsSomething(const engine::Node* node);
 
 }  // namespace ui

@@ -14,4 +14,7 @@ using engine::SetText;
 // SetActive that tolerates a missing object.
 void Show(engine::Node* node, bool shown);
 
+// Seconds as the screens show a cycle time: "8秒", "6.5秒" (to a tenth).
+std::string SecondsText(float seconds);
+
 }  // namespace ui

@@ -5,6 +5,7 @@
 #include "engine/engine.h"
 #include "engine/numbers.h"
 #include "state/player_attribute.h"
+#include "ui/feedback.h"
 #include "ui/labels.h"
 
 void PlayerInformation::OnCreate() {
@@ -39,6 +40,13 @@ void CookPoint::Refresh() {
   if (_playerAttribute) ui::SetText(CookPointText, std::to_string(_playerAttribute->cookPoint));
 }
 
+void CookPoint::Explain() {
+  engine::Node* notices = nullptr;
+  ui::ShowNotice(engine(), notices, kCookPointExplained);
+}
+
 void CookPoint::Reflect(engine::TypeBuilder<CookPoint>& t) {
-  t.field("CookPointText", &CookPoint::CookPointText).op("Refresh", &CookPoint::Refresh);
+  t.field("CookPointText", &CookPoint::CookPointText)
+      .op("Refresh", &CookPoint::Refresh)
+      .op("Explain", &CookPoint::Explain);
 }

@@ -21,6 +21,9 @@ class PlayerInformation : public engine::Component {
   PlayerAttribute* _playerAttribute = nullptr;
 };
 
+// What cook points are, as the game explains them where they are shown.
+inline constexpr const char* kCookPointExplained = "厨艺：小吃品质提升、研发失败时增加；厨艺越高，研发成功率越高";
+
 // The cook-point label of the top bar. Debug key: C adds 50 cook points (with the money
 // label's 2, one press adds 52).
 class CookPoint : public engine::Component {
@@ -31,6 +34,8 @@ class CookPoint : public engine::Component {
   void OnCreate() override;
   void Update(float dt) override;
   void Refresh();
+  // Says what cook points are for, on the notice banner: a tap on the label asks.
+  void Explain();
 
   static void Reflect(engine::TypeBuilder<CookPoint>& t);
 

@@ -12,6 +12,7 @@
 #include "data/lists.h"
 #include "data/tables.h"
 #include "engine/reflect.h"
+#include "ui/pictures.h"
 
 namespace {
 
@@ -206,6 +207,91 @@ TEST(ShippedTablesTest, EveryCrossReferenceHoldsAndTheContentCoversTheGame) {
   for (auto [id, b] : buffs->dbDictionary)
     EXPECT_TRUE(b.type >= -4 && b.type <= 17) << "buff " << id << " has unknown effect " << b.type;
   for (int g = 0; g < kTargetGroups; ++g) EXPECT_TRUE(groups.count(g)) << "target group " << g << " unused";
+}
+
+// One code point from a UTF-8 text at `i` (advancing it); 0 for a malformed sequence.
+char32_t NextCodePoint(const std::string& s, size_t& i) {
+  const auto c = static_cast<unsigned char>(s[i]);
+  const int len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+  if (len == 0 || i + len > s.size()) return i = s.size(), 0;
+  char32_t cp = len == 1 ? c : c & (0xFF >> (len + 1));
+  for (int k = 1; k < len; ++k) cp = cp << 6 | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+  i += len;
+  return cp;
+}
+
+// The picture table beside the game's tables: every meal and every material has exactly one
+// picture, each a single emoji (a new meal or material added without one is caught here), no
+// picture names an id the tables lack, and no two meals or two materials look the same.
+TEST(ShippedTablesTest, EveryMealAndMaterialHasItsOwnPicture) {
+  size_t mealLines, materialLines, pictureLines;
+  auto meals = LoadShipped<LoadMealData>("Meal", mealLines);
+  auto materials = LoadShipped<LoadMaterialData>("Material", materialLines);
+  const std::string path = std::string(SNACK_SOURCE_ASSETS) + "/Data/Picture.csv";
+  std::ifstream in(path, std::ios::binary);
+  ASSERT_TRUE(in) << "cannot read " << path;
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_EQ(text.back(), '\n');
+  PictureTable table;
+  std::vector<std::string> problems;
+  table.Load(text, problems);
+  for (const auto& p : problems) ADD_FAILURE() << p;
+  std::stringstream lines(text);
+  pictureLines = 0;
+  int n = 0;
+  for (std::string l; std::getline(lines, l);)
+    if (++n >= 4) ++pictureLines;
+  EXPECT_EQ(table.meals.size() + table.materials.size(), pictureLines) << "a row did not load";
+
+  auto check = [](const auto& records, const engine::OrderedMap<int32_t, std::string>& pictures, const char* kind) {
+    std::map<std::string, int32_t> seen;
+    for (auto [id, rec] : records) {
+      const std::string* glyph = pictures.find(id);
+      if (!glyph) {
+        ADD_FAILURE() << kind << " " << id << " (" << rec.name << ") has no picture";
+        continue;
+      }
+      size_t i = 0;
+      const char32_t cp = NextCodePoint(*glyph, i);
+      // One pictographic character, with at most the variation selector that asks for colour.
+      const bool pictograph = (cp >= 0x1F300 && cp <= 0x1FAFF) || (cp >= 0x2600 && cp <= 0x27BF);
+      EXPECT_TRUE(pictograph) << kind << " " << id << ": \"" << *glyph << "\" is not an emoji";
+      if (i < glyph->size()) {
+        const char32_t next = NextCodePoint(*glyph, i);
+        EXPECT_TRUE(next == 0xFE0F && i == glyph->size())
+            << kind << " " << id << ": \"" << *glyph << "\" is more than one picture";
+      }
+      const auto [it, fresh] = seen.emplace(*glyph, id);
+      EXPECT_TRUE(fresh) << kind << "s " << it->second << " and " << id << " share the picture " << *glyph;
+    }
+    for (auto [id, glyph] : pictures)
+      EXPECT_TRUE(records.contains(id)) << "a picture for " << kind << " " << id << ", which does not exist";
+  };
+  check(meals->dbDictionary, table.meals, "meal");
+  check(materials->dbDictionary, table.materials, "material");
+}
+
+// A row the picture table cannot use is named with its line and skipped; the others load.
+TEST(PictureTableTest, BadRowsAreReportedAndSkipped) {
+  const std::string text =
+      "kind,id,glyph,\n种类,编号,图案,\nstring,int,string,\n"
+      "meal,1,🍢,\n"
+      "dish,2,🍜,\n"
+      "meal,x,🍜,\n"
+      "meal,1,🥟,\n"
+      "material,3,,\n"
+      "material,3,🐔,\n";
+  PictureTable table;
+  std::vector<std::string> problems;
+  table.Load(text, problems);
+  EXPECT_EQ(table.Meal(1), "🍢");
+  EXPECT_EQ(table.Material(3), "🐔");
+  EXPECT_EQ(table.meals.size(), 1u);
+  EXPECT_EQ(table.Meal(2), "");
+  ASSERT_EQ(problems.size(), 4u);
+  EXPECT_EQ(problems[0].rfind("Data/Picture.csv:5:", 0), 0u) << problems[0];
+  EXPECT_NE(problems[2].find("second picture"), std::string::npos) << problems[2];
+  EXPECT_NE(problems[3].find("no glyph"), std::string::npos) << problems[3];
 }
 
 }  // namespace

@@ -150,4 +150,39 @@ TEST(ChangesInTheGame, RedrawingChangesGivesTheSamePixelsAsAFullRedraw) {
   EXPECT_GT(partial + nothing, frames * 9 / 10) << "most frames should need a tenth of the screen or less";
 }
 
+// Pictures take part in the change tracking like everything else: a stall board full of them
+// where nothing moves presents nothing, and a picture that changes redraws its own box only.
+TEST(ChangesInTheGame, APicturedBoardAtRestDrawsNothingAndANewPictureOnlyItsBox) {
+  testing_support::Game g;
+  desktop::Offscreen off;
+  std::string err;
+  ASSERT_TRUE(off.Open("", err)) << err;
+  ASSERT_TRUE(off.picturesNote().empty()) << off.picturesNote();
+  g.Ok("call Menu NewGame");
+  g.Ok("set Date.refreshTime 1000000000");  // the day bar holds still
+  for (int i = 0; i < 5; ++i) {
+    const std::string slot = "Meal[" + std::to_string(i) + "].";
+    g.Ok("set " + slot + "isLock false");
+    g.Ok("set " + slot + "isEmpty false");
+  }
+  g.Ok("call Sell RefreshAllMealAttribute");  // five pictured stalls, all waiting for stock
+  g.Advance(1.0f);
+  off.DrawChanges(g.engine().scene().root());
+  EXPECT_GT(off.scene().stats().pictures, 4);
+  for (int i = 0; i < 30; ++i) {
+    g.Frame(1.0f / 60);
+    EXPECT_TRUE(off.DrawChanges(g.engine().scene().root()).empty()) << "frame " << i;
+  }
+  auto meals = g.engine().scene().FindAll<engine::Picture>();
+  engine::Picture* picture = nullptr;
+  for (auto* p : meals)
+    if (p->node()->IsDrawn() && !p->glyph.empty()) picture = p;
+  ASSERT_NE(picture, nullptr);
+  picture->glyph = "🥟";
+  const auto regions = off.DrawChanges(g.engine().scene().root());
+  ASSERT_FALSE(regions.empty());
+  const float side = std::max(picture->node()->size.x, picture->node()->size.y) + 8;
+  EXPECT_LE(Area(regions), static_cast<int64_t>(side * side));
+}
+
 }  // namespace

@@ -22,6 +22,19 @@ constexpr Color kRed{200, 30, 30, 255};
 constexpr Color kBlue{30, 60, 200, 255};
 constexpr Color kGreen{40, 160, 60, 255};
 
+struct Rgb {
+  int r, g, b;
+};
+Rgb RgbOf(uint32_t p) {
+  return {static_cast<int>((p >> 16) & 0xFF), static_cast<int>((p >> 8) & 0xFF), static_cast<int>(p & 0xFF)};
+}
+int Saturation(Rgb c) {
+  return std::max({c.r, c.g, c.b}) - std::min({c.r, c.g, c.b});
+}
+int Lightness(Rgb c) {
+  return c.r + c.g + c.b;
+}
+
 class Render : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -49,6 +62,21 @@ class Render : public ::testing::Test {
     l->text = text;
     l->fontSize = fontSize;
     return n;
+  }
+  // A red button-sized panel that takes clicks.
+  engine::Node* ButtonNode(engine::Vec3 pos) {
+    engine::Node* n = Shape(root, pos, {160, 60}, {214, 84, 52, 255}, engine::Shape::Rect);
+    n->Add<engine::Button>();
+    return n;
+  }
+  // Columns (offsets from the centre) in a band of rows that hold anything but the ground.
+  std::pair<int, int> InkColumns(int y0, int y1) {
+    int lo = 1000, hi = -1000;
+    for (int y = y0; y < y1; ++y)
+      for (int x = -270; x < 270; ++x)
+        if (At(static_cast<float>(x), static_cast<float>(y)) != Argb(kGround))
+          lo = std::min(lo, x), hi = std::max(hi, x);
+    return {lo, hi};
   }
   // Pixel at an offset from the screen centre.
   uint32_t At(float dx, float dy) { return off.Pixel(static_cast<int>(270 + dx), static_cast<int>(480 + dy)); }
@@ -316,6 +344,49 @@ TEST_F(Render, ScaledAndRotatedLabelsFollowTheirNode) {
   EXPECT_EQ(Ink(-100, -175, 100, -95), 0) << "nothing left where the full-size label was";
   EXPECT_GT(Ink(-30, -85, 30, -65), 20);
   EXPECT_EQ(Ink(-100, -90, -35, -60), 0) << "half the width as well as half the height";
+}
+
+TEST_F(Render, AButtonThatCannotActIsGreyedTheOneUnderThePointerLitAndTheOneHeldSunk) {
+  ButtonNode({0, -200, 0});  // as it is
+  engine::Node* greyed = ButtonNode({0, -100, 0});
+  engine::Node* lit = ButtonNode({0, 0, 0});
+  engine::Node* held = ButtonNode({0, 100, 0});
+  greyed->Get<engine::Button>()->available = false;
+  off.scene().SetHovered(lit->id());
+  off.scene().SetPressed(held->id());
+  off.Draw(root);
+  const Rgb p = RgbOf(At(0, -200)), d = RgbOf(At(0, -100)), l = RgbOf(At(0, 0)), h = RgbOf(At(0, 100));
+  EXPECT_LT(Saturation(d), Saturation(p) / 2) << "greyed: most of the colour gone";
+  EXPECT_GT(Lightness(l), Lightness(p)) << "lit: lighter";
+  EXPECT_LT(Lightness(h), Lightness(p)) << "held: darker";
+  // Held, the face sinks: its top edge row shows the ground, its bottom edge one more row.
+  EXPECT_EQ(At(0, 100 - 30) & 0xFFFFFF, Argb(kGround) & 0xFFFFFF);
+  EXPECT_NE(At(0, 100 + 31) & 0xFFFFFF, Argb(kGround) & 0xFFFFFF);
+  EXPECT_EQ(At(0, -200 + 31) & 0xFFFFFF, Argb(kGround) & 0xFFFFFF)
+      << "a plain button's bottom edge is where its node ends";
+}
+
+TEST_F(Render, ALabelsCaptionAndUnitAreDrawnAroundItsTextOnOneLine) {
+  engine::Node* bare = Label(root, {0, -100, 0}, {400, 40}, "12");
+  engine::Node* dressed = Label(root, {0, 0, 0}, {400, 40}, "12");
+  auto* l = dressed->Get<engine::Label>();
+  l->prefix = "售价 ";
+  l->suffix = "元";
+  l->prefixColor = {0, 128, 0, 255};
+  off.Draw(root);
+  const auto [b0, b1] = InkColumns(-120, -80);
+  const auto [d0, d1] = InkColumns(-20, 20);
+  EXPECT_GT(d1 - d0, 3 * (b1 - b0)) << "caption and unit widen the line";
+  // The caption in its own colour, left of the text.
+  int green = 0;
+  for (int x = d0; x < d0 + 20; ++x)
+    for (int y = -12; y < 12; ++y) {
+      const Rgb c = RgbOf(At(static_cast<float>(x), static_cast<float>(y)));
+      green += c.g > c.r + 40;
+    }
+  EXPECT_GT(green, 5);
+  EXPECT_EQ(bare->Get<engine::Label>()->text, "12");
+  EXPECT_EQ(l->text, "12") << "the game's text is left as it was written";
 }
 
 // A window that is not the canvas's size (the default one is 92% of the screen's height) draws

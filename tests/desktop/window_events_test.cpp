@@ -98,6 +98,31 @@ TEST_F(Events, SlidingOffTheButtonCancelsTheClick) {
   EXPECT_EQ(counter->clicks, 0);
 }
 
+// The pointer's moves light up the button under it; a backdrop that only swallows clicks (no
+// action bound) does not light up, and leaving the window puts the light out.
+TEST_F(Events, ThePointerMarksTheButtonItIsOver) {
+  engine::Node* backdrop = eng.scene().root()->AddChild("Backdrop");
+  backdrop->position = {0, -300, 0};
+  backdrop->size = {540, 100};
+  backdrop->Add<engine::Button>();
+  auto move = [&](int x, int y) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = x;
+    e.motion.y = y;
+    desktop::HandleEvent(eng, e, state);
+  };
+  move(270, 480);
+  EXPECT_EQ(state.hoveredNode, a->id());
+  move(270, 680);
+  EXPECT_EQ(state.hoveredNode, b->id());
+  move(270, 180);
+  EXPECT_EQ(state.hoveredNode, 0u) << "over the backdrop";
+  move(270, 480);
+  Window(SDL_WINDOWEVENT_LEAVE);
+  EXPECT_EQ(state.hoveredNode, 0u);
+}
+
 TEST_F(Events, HiddenButtonsTakeNoClicks) {
   a->scale = {0, 0, 0};
   Mouse(SDL_MOUSEBUTTONDOWN, 270, 480);

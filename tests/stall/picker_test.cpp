@@ -1,7 +1,10 @@
 // The meal picker: paging over the owned meals and filling the slot it was opened for.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "data/tables.h"
+#include "research/progress.h"
 #include "stall/stall_helpers.h"
 
 using namespace stall_test;
@@ -150,18 +153,33 @@ TEST(Picker, AMealAlreadyOnSaleCanBePlacedInASecondSlot) {
   EXPECT_EQ(SalesOf(5), 2);
 }
 
-TEST(Board, MarkersFollowWhetherTheBoardIsFull) {
+// 可扩摊 while a position is still for sale, 五连摊 once all five are open, neither while the
+// last one bought is being refitted. The board has five positions whatever maxSell says.
+TEST(Board, MarkersFollowWhetherPositionsAreLeftToBuy) {
   Game g;
-  const int32_t slots = static_cast<int32_t>(Nth<Sell>(g)->Meals->childCount());
-  EXPECT_EQ(slots, 5);
-  g.Ok("set Sell.maxSell 5");
-  g.Ok("call Sell Refresh");
-  EXPECT_TRUE(g.Shown("Sell.Full"));
-  EXPECT_FALSE(g.Shown("Sell.Add"));
-  g.Ok("set Sell.maxSell 6");
-  g.Ok("call Sell Refresh");
+  g.Frame();
+  EXPECT_TRUE(g.Shown("Sell.Add")) << "a new game has three positions to buy";
   EXPECT_FALSE(g.Shown("Sell.Full"));
-  EXPECT_TRUE(g.Shown("Sell.Add"));
+
+  int64_t price = 0;
+  float longest = 0;
+  for (size_t i = 0; i < 5; ++i) {
+    Meal* slot = Slot(g, i);
+    ASSERT_NE(slot, nullptr);
+    if (!slot->isLock) continue;
+    price += slot->unLockMoney;
+    longest = std::max(longest, slot->UnlockProgress->Get<Progress>()->createTime);
+  }
+  g.Ok("set PlayerAttribute.money " + std::to_string(price));
+  for (int i = 0; i < 5; ++i) g.Ok("call Meal[" + std::to_string(i) + "] ClickUnlock");
+  g.Frame();
+  EXPECT_EQ(Money(), 0);
+  EXPECT_FALSE(g.Shown("Sell.Add")) << "nothing is left to buy";
+  EXPECT_FALSE(g.Shown("Sell.Full")) << "the positions bought are still being refitted";
+
+  g.Advance(longest + 1, 0.25f);
+  EXPECT_FALSE(g.Shown("Sell.Add"));
+  EXPECT_TRUE(g.Shown("Sell.Full"));
 }
 
 }  // namespace

@@ -62,11 +62,13 @@ SDL_Rect SceneRenderer::Bounds(const Affine& m, float x0, float y0, float x1, fl
   return {x, y, static_cast<int>(std::ceil(hx)) + 2 - x, static_cast<int>(std::ceil(hy)) + 2 - y};
 }
 
-void SceneRenderer::Collect(engine::Node* n, const Affine& parent) {
+void SceneRenderer::Collect(engine::Node* n, const Affine& parent, bool dim) {
   if (!n->activeSelf() || n->scale.x == 0 || n->scale.y == 0) return;
-  const Affine m = parent * Affine::Local(*n);
+  const Affine m = parent * LocalOf(*n);
+  const Tone tone = ToneOf(*n, dim);
   static const engine::TypeInfo& imageType = engine::TypeOf<engine::Image>();
   static const engine::TypeInfo& labelType = engine::TypeOf<engine::Label>();
+  static const engine::TypeInfo& pictureType = engine::TypeOf<engine::Picture>();
   const float hw = n->size.x / 2, hh = n->size.y / 2;
   const auto& comps = n->components();
   for (size_t ci = 0; ci < comps.size(); ++ci) {
@@ -92,7 +94,9 @@ void SceneRenderer::Collect(engine::Node* n, const Affine& parent) {
         f.Add(s.color);
         f.Add(s.caption);
       }
-      f.Add(pressed_ == n->id());
+      f.Add(tone.dim);
+      f.Add(tone.pressed);
+      f.Add(tone.hovered);
       item.box = Bounds(m, -hw, -hh, hw, hh);
       if (img.fillHorizontal) {
         const float fill = std::clamp(img.fillAmount, 0.0f, 1.0f);
@@ -114,23 +118,32 @@ void SceneRenderer::Collect(engine::Node* n, const Affine& parent) {
       if (item.edge < 0) item.shape = f.h;
     } else if (&c->Type() == &labelType) {
       const auto& label = static_cast<const engine::Label&>(*c);
-      const TextStyle style = LabelStyle(label, *n);
+      TextStyle style;
+      // The texture's size is the text's real extent, which may run past its node.
+      const TextCache::Entry* e = LabelEntry(label, *n, tone, style);
       f.Add(label.text);
+      f.Add(label.prefix);
+      f.Add(label.prefixColor);
+      f.Add(label.suffix);
       f.Add(style.pixelSize);
       f.Add(style.bold);
       f.Add(style.color);
+      f.Add(style.opacity);
       f.Add(style.align);
       f.Add(style.wrapWidth);
       f.Add(label.alignTop);
-      if (!label.text.empty() && label.color.a > 0) {
-        // The texture's size is the text's real extent, which may run past its node.
-        const TextCache::Entry& e = text_.Get(label.text, style);
-        if (e.texture) {
-          float q[4];
-          TextQuad(e, style.align, -hw, hw, LabelTop(label, *n), q);
-          item.box = Bounds(m, q[0], q[1], q[0] + q[2], q[1] + q[3]);
-        }
+      if (e) {
+        float q[4];
+        TextQuad(*e, style.align, -hw, hw, LabelTop(label, *n), q);
+        item.box = Bounds(m, q[0], q[1], q[0] + q[2], q[1] + q[3]);
       }
+      item.shape = f.h;
+    } else if (&c->Type() == &pictureType) {
+      const auto& picture = static_cast<const engine::Picture&>(*c);
+      f.Add(picture.glyph);
+      f.Add(PictureAlpha(picture, tone));
+      f.Add(pictures_.available());
+      if (pictures_.available() && !picture.glyph.empty()) item.box = Bounds(m, -hw, -hh, hw, hh);
       item.shape = f.h;
     } else {
       continue;
@@ -138,13 +151,14 @@ void SceneRenderer::Collect(engine::Node* n, const Affine& parent) {
     item.look = f.h;
     items_.push_back(item);
   }
-  for (size_t i = 0; i < n->childCount(); ++i) Collect(n->child(i), m);
+  for (size_t i = 0; i < n->childCount(); ++i) Collect(n->child(i), m, tone.dim);
 }
 
 std::vector<SDL_Rect> SceneRenderer::Prepare(engine::Node* root) {
-  text_.EndFrame();  // the last frame is over: text it did not use may go
+  text_.EndFrame();  // the last frame is over: text and pictures it did not use may go
+  pictures_.EndFrame();
   items_.clear();
-  if (root) Collect(root, Affine::Translate(screenW_ / 2, screenH_ / 2));
+  if (root) Collect(root, Affine::Translate(screenW_ / 2, screenH_ / 2), false);
 
   const SDL_Rect screen{0, 0, static_cast<int>(std::ceil(screenW_)), static_cast<int>(std::ceil(screenH_))};
   bool sameShape = drawnScale_ == pixelScale_ && drawn_.size() == items_.size() && !drawn_.empty();

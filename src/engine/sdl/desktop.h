@@ -49,10 +49,12 @@ int WriteIcon(const std::string& file, int size = 256);
 struct WindowState {
   bool quit = false;
   uint64_t pressedNode = 0;  // the button node under the pointer when it went down
+  uint64_t hoveredNode = 0;  // the button node under the pointer that would act on a click
   bool resumed = false;      // set on return from the background; the loop resets its clock
 };
 
-// One SDL event, in logical coordinates (540 x 960): clicks go to the topmost button,
+// One SDL event, in logical coordinates (540 x 960): clicks go to the topmost button, the
+// pointer's moves mark the button it is over,
 // A-Z and 0-9 to the engine's keys, minimising or hiding the window sends the game to the
 // background and restoring or showing it brings it back.
 void HandleEvent(engine::Engine& engine, const SDL_Event& event, WindowState& state);

@@ -3,8 +3,22 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace desktop {
+
+namespace {
+// Fontconfig's best face for `pattern` (which it takes): null when there is none. The caller
+// checks what it got, since fontconfig answers with some face whatever is asked.
+FcPattern* BestMatch(FcPattern* pattern) {
+  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+  FcPatternDestroy(pattern);
+  return match;
+}
+}  // namespace
 
 bool FindChineseFont(FontFile& out, std::string& err) {
   if (!FcInit()) {
@@ -14,11 +28,7 @@ bool FindChineseFont(FontFile& out, std::string& err) {
   FcPattern* pattern = FcPatternCreate();
   FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>("zh-cn"));
   FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
-  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-  FcDefaultSubstitute(pattern);
-  FcResult result = FcResultNoMatch;
-  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-  FcPatternDestroy(pattern);
+  FcPattern* match = BestMatch(pattern);
 
   bool found = false;
   if (match) {
@@ -41,8 +51,63 @@ bool FindChineseFont(FontFile& out, std::string& err) {
   return found;
 }
 
+bool FindEmojiFont(std::string& path, std::string& err) {
+  if (const char* chosen = std::getenv("SNACK_EMOJI_FONT")) {
+    path = chosen;
+    if (path.empty()) err = "pictures are switched off (SNACK_EMOJI_FONT is empty)";
+    return !path.empty();
+  }
+  if (!FcInit()) {
+    err = "fontconfig could not start, so no colour emoji font was found";
+    return false;
+  }
+  // 🍜: a face that has it in colour is an emoji face, not a symbol font's outline.
+  constexpr FcChar32 kProbe = 0x1F35C;
+  FcPattern* pattern = FcPatternCreate();
+  FcPatternAddBool(pattern, FC_COLOR, FcTrue);
+  FcCharSet* wanted = FcCharSetCreate();
+  FcCharSetAddChar(wanted, kProbe);
+  FcPatternAddCharSet(pattern, FC_CHARSET, wanted);
+  FcCharSetDestroy(wanted);
+  FcPattern* match = BestMatch(pattern);
+  bool found = false;
+  if (match) {
+    FcChar8* file = nullptr;
+    FcCharSet* charset = nullptr;
+    FcBool color = FcFalse;
+    if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch &&
+        FcPatternGetCharSet(match, FC_CHARSET, 0, &charset) == FcResultMatch &&
+        FcPatternGetBool(match, FC_COLOR, 0, &color) == FcResultMatch && color && FcCharSetHasChar(charset, kProbe)) {
+      path = reinterpret_cast<const char*>(file);
+      found = true;
+    }
+    FcPatternDestroy(match);
+  }
+  FcFini();
+  if (!found) err = "no colour emoji font was found (install fonts-noto-color-emoji)";
+  return found;
+}
+
 FontBook::~FontBook() {
   for (auto& [key, face] : faces_) TTF_CloseFont(face);
+  if (emoji_) TTF_CloseFont(emoji_);
+}
+
+bool FontBook::OpenPictures(std::string& err) {
+  if (emoji_) return true;
+  std::string path;
+  if (!FindEmojiFont(path, err)) return false;
+  // The colour glyphs are bitmaps of one size; SDL_ttf picks that strike at 109 pixels.
+  emoji_ = TTF_OpenFont(path.c_str(), 109);
+  if (!emoji_) {
+    err = "cannot open the emoji font " + path + ": " + TTF_GetError();
+    return false;
+  }
+  return true;
+}
+
+bool FontBook::ProvidesPicture(char32_t cp) const {
+  return emoji_ && TTF_GlyphIsProvided32(emoji_, cp) != 0;
 }
 
 bool FontBook::Open(const FontFile& file, std::string& err) {

@@ -18,6 +18,11 @@ struct FontFile {
 // message the player can act on when there is none.
 bool FindChineseFont(FontFile& out, std::string& err);
 
+// The colour emoji face the pictures are drawn from. SNACK_EMOJI_FONT names the file when set
+// (set but empty: no pictures); otherwise fontconfig's colour face that has the food glyphs.
+// False with a message for the log when there is none.
+bool FindEmojiFont(std::string& path, std::string& err);
+
 class FontBook {
  public:
   FontBook() = default;
@@ -36,9 +41,17 @@ class FontBook {
   // Whether the face has a real glyph for the code point (not the .notdef box).
   bool Provides(char32_t cp);
 
+  // Opens the colour emoji face at its bitmap size (109 pixels: the glyphs are drawn there and
+  // scaled down). False with the reason when there is none: pictures are then left out.
+  bool OpenPictures(std::string& err);
+  TTF_Font* pictures() const { return emoji_; }
+  // Whether the emoji face draws this code point.
+  bool ProvidesPicture(char32_t cp) const;
+
  private:
   FontFile file_;
   std::map<std::pair<int, bool>, TTF_Font*> faces_;
+  TTF_Font* emoji_ = nullptr;
 };
 
 }  // namespace desktop

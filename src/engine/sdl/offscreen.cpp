@@ -3,6 +3,9 @@
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 
+#include <algorithm>
+#include <cmath>
+
 namespace desktop {
 
 bool ChooseFont(const std::string& fontFlag, FontFile& out, std::string& err) {
@@ -21,7 +24,7 @@ Offscreen::~Offscreen() {
   if (ttf_) TTF_Quit();
 }
 
-bool Offscreen::Open(const std::string& fontFlag, std::string& err, int w, int h) {
+bool Offscreen::Open(const std::string& fontFlag, std::string& err, int w, int h, float scale) {
   if (TTF_Init() != 0) {
     err = std::string("cannot start the font renderer: ") + TTF_GetError();
     return false;
@@ -29,13 +32,23 @@ bool Offscreen::Open(const std::string& fontFlag, std::string& err, int w, int h
   ttf_ = true;
   FontFile file;
   if (!ChooseFont(fontFlag, file, err) || !fonts_->Open(file, err)) return false;
-  surface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+  std::string why;
+  if (!fonts_->OpenPictures(why)) picturesNote_ = TextOnlyNote(why);
+  if (!(scale > 0)) scale = 1;
+  const int dw = static_cast<int>(std::lround(w * scale)), dh = static_cast<int>(std::lround(h * scale));
+  surface_ = SDL_CreateRGBSurfaceWithFormat(0, dw, dh, 32, SDL_PIXELFORMAT_ARGB8888);
   if (surface_) renderer_ = SDL_CreateSoftwareRenderer(surface_);
   if (!renderer_) {
     err = std::string("cannot make the software renderer: ") + SDL_GetError();
     return false;
   }
   scene_ = std::make_unique<SceneRenderer>(renderer_, *fonts_, static_cast<float>(w), static_cast<float>(h));
+  if (scale != 1) {
+    SDL_RenderSetLogicalSize(renderer_, w, h);
+    float sx = 1, sy = 1;
+    SDL_RenderGetScale(renderer_, &sx, &sy);
+    scene_->SetPixelScale(std::min(sx, sy));
+  }
   return true;
 }
 

@@ -22,9 +22,13 @@ class Offscreen {
   Offscreen(const Offscreen&) = delete;
   Offscreen& operator=(const Offscreen&) = delete;
 
-  // Starts SDL_ttf if needed, opens the font and makes a `w` x `h` canvas.
+  // Starts SDL_ttf if needed, opens the font and makes a `w` x `h` canvas. The pictures' emoji
+  // face is opened too when there is one; picturesNote() tells why when there is not. With a
+  // `scale` other than 1 the canvas is drawn into `scale` times as many device pixels, as a
+  // window of another size draws it.
   bool Open(const std::string& fontFlag, std::string& err, int w = static_cast<int>(kLogicalW),
-            int h = static_cast<int>(kLogicalH));
+            int h = static_cast<int>(kLogicalH), float scale = 1);
+  const std::string& picturesNote() const { return picturesNote_; }
 
   // Draws the tree; the surface holds the picture until the next draw.
   void Draw(engine::Node* root);
@@ -44,6 +48,7 @@ class Offscreen {
   SDL_Renderer* renderer_ = nullptr;
   std::unique_ptr<SceneRenderer> scene_;
   bool ttf_ = false;  // SDL_ttf counts its starts, so every Open pairs with one quit
+  std::string picturesNote_;
 };
 
 }  // namespace desktop

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+
+#include "engine/sdl/resample.h"
 
 namespace desktop {
 
@@ -53,7 +56,46 @@ float Luminance(engine::Color c) {
   return 0.299f * c.r + 0.587f * c.g + 0.114f * c.b;
 }
 
+uint8_t Mix(uint8_t a, float b, float k) {
+  return static_cast<uint8_t>(std::clamp(a + (b - a) * k, 0.0f, 255.0f));
+}
+
+// A greyed look: most of the colour gone, a little lighter, so a button that cannot act now
+// still reads as a button.
+engine::Color Greyed(engine::Color c) {
+  const float grey = Luminance(c) * 0.75f + 255 * 0.25f;
+  return {Mix(c.r, grey, 0.8f), Mix(c.g, grey, 0.8f), Mix(c.b, grey, 0.8f), c.a};
+}
+
+engine::Color Lighter(engine::Color c, float k) {
+  return {Mix(c.r, 255, k), Mix(c.g, 255, k), Mix(c.b, 255, k), c.a};
+}
+
+// How far down a held button's face sinks, logical pixels.
+constexpr float kPressedDrop = 2;
+
 }  // namespace
+
+CaptionFit FitWheelCaption(float radius, float spanDegrees, float textW, float textH, float hubRadius) {
+  CaptionFit fit;
+  if (textW <= 0 || textH <= 0 || radius <= 0) return fit;
+  constexpr float kMargin = 3;  // clear of the spoke, logical pixels
+  const float outer = radius * 0.92f, inner = hubRadius + 4;
+  const float half = std::min(spanDegrees, 178.0f) / 2 * kPi / 180.0f;
+  const float t = std::tan(half);
+  // At distance r along the middle line the sector is r * tan(half) wide on either side; the
+  // caption's inner end is the narrowest place it must fit.
+  float k = std::min(1.0f, (outer - inner) / textW);
+  if (spanDegrees < 178) k = std::min(k, std::max(0.0f, outer * t - kMargin) / (textH / 2 + textW * t));
+  fit.scale = std::max(k, 0.0f);
+  const float halfLen = textW * fit.scale / 2;
+  const float cMax = outer - halfLen;
+  const float cMin =
+      spanDegrees < 178 ? std::max(inner + halfLen, (textH * fit.scale / 2 + kMargin) / t + halfLen) : inner + halfLen;
+  // In the middle of the room left, as far out as a narrow sector needs.
+  fit.centre = std::clamp((inner + outer) / 2, std::min(cMin, cMax), cMax);
+  return fit;
+}
 
 void ClipRight(const std::vector<engine::Vec2>& in, float maxX, std::vector<engine::Vec2>& out) {
   out.clear();
@@ -70,7 +112,12 @@ void ClipRight(const std::vector<engine::Vec2>& in, float maxX, std::vector<engi
 }
 
 SceneRenderer::SceneRenderer(SDL_Renderer* renderer, FontBook& fonts, float screenW, float screenH)
-    : renderer_(renderer), fonts_(fonts), text_(renderer, fonts), screenW_(screenW), screenH_(screenH) {
+    : renderer_(renderer),
+      fonts_(fonts),
+      text_(renderer, fonts),
+      pictures_(renderer, fonts),
+      screenW_(screenW),
+      screenH_(screenH) {
   SDL_RendererInfo info;
   if (SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0) geometryShift_ = 0.5f;
 }
@@ -118,33 +165,51 @@ void SceneRenderer::DrawRegions(engine::Node* root, const std::vector<SDL_Rect>&
 
 void SceneRenderer::DrawTree(engine::Node* root) {
   cursor_ = 0;
-  if (root) DrawNode(root, Affine::Translate(screenW_ / 2, screenH_ / 2));
+  if (root) DrawNode(root, Affine::Translate(screenW_ / 2, screenH_ / 2), false);
   ClearIfPending();
   FlushSolid();
   drawn_ = items_;
   drawnScale_ = pixelScale_;
 }
 
-void SceneRenderer::DrawNode(engine::Node* n, const Affine& parent) {
+SceneRenderer::Tone SceneRenderer::ToneOf(const engine::Node& n, bool insideDim) const {
+  Tone tone;
+  tone.dim = insideDim;
+  if (const auto* b = n.Get<engine::Button>(); b && !b->removed() && !b->available) tone.dim = true;
+  tone.pressed = pressed_ != 0 && n.id() == pressed_;
+  tone.hovered = !tone.pressed && hovered_ != 0 && n.id() == hovered_;
+  return tone;
+}
+
+Affine SceneRenderer::LocalOf(const engine::Node& n) const {
+  Affine local = Affine::Local(n);
+  if (pressed_ != 0 && n.id() == pressed_) local.ty += kPressedDrop;
+  return local;
+}
+
+void SceneRenderer::DrawNode(engine::Node* n, const Affine& parent, bool dim) {
   if (!n->activeSelf() || n->scale.x == 0 || n->scale.y == 0) return;
-  const Affine m = parent * Affine::Local(*n);
+  const Affine m = parent * LocalOf(*n);
   ++stats_.nodes;
-  const bool pressed = pressed_ != 0 && n->id() == pressed_;
+  const Tone tone = ToneOf(*n, dim);
   static const engine::TypeInfo& imageType = engine::TypeOf<engine::Image>();
   static const engine::TypeInfo& labelType = engine::TypeOf<engine::Label>();
+  static const engine::TypeInfo& pictureType = engine::TypeOf<engine::Picture>();
   for (const auto& c : n->components()) {
     if (c->removed()) continue;
-    const bool image = Is(c.get(), imageType), label = Is(c.get(), labelType);
-    if (!image && !label) continue;
+    const bool image = Is(c.get(), imageType), label = Is(c.get(), labelType), picture = Is(c.get(), pictureType);
+    if (!image && !label && !picture) continue;
     // The walk meets the drawables in the order Prepare() listed them.
     const Item* item = cursor_ < items_.size() ? &items_[cursor_++] : nullptr;
     if (clipping_ && item && !SDL_HasIntersection(&item->box, &clip_)) continue;
     if (image)
-      DrawImage(static_cast<const engine::Image&>(*c), *n, m, pressed);
+      DrawImage(static_cast<const engine::Image&>(*c), *n, m, tone);
+    else if (label)
+      DrawLabel(static_cast<const engine::Label&>(*c), *n, m, tone);
     else
-      DrawLabel(static_cast<const engine::Label&>(*c), *n, m);
+      DrawPicture(static_cast<const engine::Picture&>(*c), *n, m, tone);
   }
-  for (size_t i = 0; i < n->childCount(); ++i) DrawNode(n->child(i), m);
+  for (size_t i = 0; i < n->childCount(); ++i) DrawNode(n->child(i), m, tone.dim);
 }
 
 int SceneRenderer::Segments(float radiusLocal, const Affine& m, float degrees) const {
@@ -174,10 +239,12 @@ void SceneRenderer::ShapePolygon(const engine::Image& img, const engine::Node& n
   }
 }
 
-void SceneRenderer::DrawImage(const engine::Image& img, const engine::Node& n, const Affine& m, bool pressed) {
+void SceneRenderer::DrawImage(const engine::Image& img, const engine::Node& n, const Affine& m, const Tone& tone) {
   const float hw = n.size.x / 2, hh = n.size.y / 2;
   if (hw <= 0 || hh <= 0) return;
-  const engine::Color color = pressed ? Darken(img.color, 0.82f) : img.color;
+  engine::Color color = tone.dim ? Greyed(img.color) : img.color;
+  if (tone.pressed) color = Darken(color, 0.82f);
+  if (tone.hovered) color = Lighter(color, 0.14f);
   const float fill = img.fillHorizontal ? std::clamp(img.fillAmount, 0.0f, 1.0f) : 1.0f;
 
   if (img.shape == engine::Shape::Wheel) {
@@ -204,6 +271,7 @@ void SceneRenderer::DrawImage(const engine::Image& img, const engine::Node& n, c
         // 0 top right, 1 bottom right, 2 bottom left, 3 top left.
         const float cx = which < 2 ? x1 - rx : x0 + rx, cy = which == 1 || which == 2 ? y1 - ry : y0 + ry;
         if (!Visible(cx - rx - 1, cy - ry - 1, cx + rx + 1, cy + ry + 1)) return;
+        Batch(color.a < 255);
         const int base = static_cast<int>(verts_.size());
         AddVertex({cx, cy}, color);
         const float from = -90.0f + 90.0f * which;
@@ -270,7 +338,7 @@ void SceneRenderer::DrawImage(const engine::Image& img, const engine::Node& n, c
   if (img.outlineWidth > 0 && img.outline.a > 0) {
     ShapePolygon(img, n, m, 0, poly_);
     ShapePolygon(img, n, m, img.outlineWidth, inner_);
-    FillRing(poly_, inner_, m, img.outline);
+    FillRing(poly_, inner_, m, tone.dim ? Greyed(img.outline) : img.outline);
   }
 }
 
@@ -310,6 +378,7 @@ void SceneRenderer::DrawWheel(const engine::Image& img, const engine::Node& n, c
     while (span < 0) span += 360;
     if (span > 0) {
       const int segs = Segments(std::max(rx, ry), m, span);
+      Batch(s.color.a < 255);
       const int base = static_cast<int>(verts_.size());
       AddVertex(m.Apply(0, 0), s.color);
       screen_.clear();
@@ -338,8 +407,9 @@ void SceneRenderer::DrawWheel(const engine::Image& img, const engine::Node& n, c
     start = s.endDegrees;
   }
 
-  // Captions run along the radius of their sector's middle and shrink to fit narrow sectors.
-  // On the disc's left half they read from the rim inwards, so at rest none is upside down.
+  // Captions run along the radius of their sector's middle, shrunk and moved out until they
+  // lie inside the sector. On the disc's left half they read from the rim inwards, so at rest
+  // none is upside down.
   const float radius = std::min(rx, ry);
   const int fontPx = static_cast<int>(std::clamp(radius * 0.13f, 16.0f, 30.0f));
   start = img.wheelStart;
@@ -355,33 +425,96 @@ void SceneRenderer::DrawWheel(const engine::Image& img, const engine::Node& n, c
     const TextCache::Entry& e = text_.Get(s.caption, style);
     if (!e.texture) continue;
     const float tw = e.width / pixelScale_, th = e.height / pixelScale_;
-    const float centre = radius * 0.6f;
-    const float arc = 2 * centre * std::sin(std::min(span, 180.0f) * kPi / 360.0f) * 0.92f;
-    const float k = std::min({1.0f, radius * 0.62f / tw, arc / th});
+    const CaptionFit fit = FitWheelCaption(radius, span, tw, th, radius * 0.14f);
     const float t = mid * kPi / 180.0f;
-    Affine tm = m * Affine::Translate(centre * std::cos(t) * rx / radius, -centre * std::sin(t) * ry / radius) *
-                Affine::Rotate(LeftHalf(mid) ? mid + 180 : mid) * Affine{k, 0, 0, k, 0, 0};
+    const Affine tm =
+        m * Affine::Translate(fit.centre * std::cos(t) * rx / radius, -fit.centre * std::sin(t) * ry / radius) *
+        Affine::Rotate(LeftHalf(mid) ? mid + 180 : mid) * Affine{fit.scale, 0, 0, fit.scale, 0, 0};
     FlushSolid();
-    const engine::Vec2 p[4] = {tm.Apply(-tw / 2, -th / 2), tm.Apply(tw / 2, -th / 2), tm.Apply(tw / 2, th / 2),
-                               tm.Apply(-tw / 2, th / 2)};
-    const float u[4] = {0, 1, 1, 0}, v[4] = {0, 0, 1, 1};
-    SDL_Vertex q[4];
-    const float shift = geometryShift_ / pixelScale_;
-    for (int i = 0; i < 4; ++i) q[i] = {{p[i].x + shift, p[i].y + shift}, {255, 255, 255, 255}, {u[i], v[i]}};
-    const int idx[6] = {0, 1, 2, 0, 2, 3};
-    SDL_RenderGeometry(renderer_, e.texture, q, 4, idx, 6);
+    DrawTurned(e.texture, e.surface, tm, -tw / 2, -th / 2, tw, th);
     ++stats_.labels;
   }
 }
 
-TextStyle SceneRenderer::LabelStyle(const engine::Label& label, const engine::Node& n) const {
+void SceneRenderer::DrawTurned(SDL_Texture* texture, const SDL_Surface* pixels, const Affine& m, float x, float y,
+                               float w, float h, uint8_t opacity) {
+  if (geometryShift_ > 0 && pixels && pixels->w > 0 && pixels->h > 0) {
+    // Texture pixels to device pixels: into the quad, through `m`, then onto the device grid.
+    const float ps = pixelScale_;
+    const Affine toDevice = Affine{ps, 0, 0, ps, 0, 0} * m * Affine::Translate(x, y) *
+                            Affine{w / static_cast<float>(pixels->w), 0, 0, h / static_cast<float>(pixels->h), 0, 0};
+    int ox = 0, oy = 0;
+    if (SDL_Surface* turned = TransformBilinear(pixels, toDevice, ox, oy)) {
+      if (clipping_ && !Visible(ox / ps, oy / ps, (ox + turned->w) / ps, (oy + turned->h) / ps)) {
+        SDL_FreeSurface(turned);
+        return;
+      }
+      if (SDL_Texture* tex = SDL_CreateTextureFromSurface(renderer_, turned)) {
+        SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureAlphaMod(tex, opacity);
+        const SDL_FRect dst{ox / ps, oy / ps, turned->w / ps, turned->h / ps};
+        SDL_RenderCopyF(renderer_, tex, nullptr, &dst);
+        SDL_DestroyTexture(tex);
+      }
+      SDL_FreeSurface(turned);
+    }
+    return;
+  }
+  // A GPU samples the texture filtered by itself.
+  const engine::Vec2 p[4] = {m.Apply(x, y), m.Apply(x + w, y), m.Apply(x + w, y + h), m.Apply(x, y + h)};
+  const float u[4] = {0, 1, 1, 0}, v[4] = {0, 0, 1, 1};
+  SDL_Vertex q[4];
+  const float shift = geometryShift_ / pixelScale_;
+  for (int i = 0; i < 4; ++i) q[i] = {{p[i].x + shift, p[i].y + shift}, {255, 255, 255, 255}, {u[i], v[i]}};
+  const int idx[6] = {0, 1, 2, 0, 2, 3};
+  SDL_RenderGeometry(renderer_, texture, q, 4, idx, 6);
+}
+
+TextStyle SceneRenderer::LabelStyle(const engine::Label& label, const engine::Node& n, const Tone& tone) const {
   TextStyle style;
   style.pixelSize = static_cast<int>(std::lround(label.fontSize * pixelScale_));
   style.bold = label.bold;
   style.color = label.color;
+  style.color.a = 255;
+  style.opacity = static_cast<uint8_t>(std::lround(label.color.a * (tone.dim ? 0.62f : 1.0f)));
   style.align = label.align;
   style.wrapWidth = label.wrap ? static_cast<int>(n.size.x * pixelScale_) : 0;
   return style;
+}
+
+const TextCache::Entry* SceneRenderer::LabelEntry(const engine::Label& label, const engine::Node& n, const Tone& tone,
+                                                  TextStyle& style) {
+  style = LabelStyle(label, n, tone);
+  if (label.text.empty() || label.color.a == 0) return nullptr;
+  std::string_view shown = label.text;
+  if (!label.prefix.empty() || !label.suffix.empty()) {
+    shown_.clear();
+    if (!label.prefix.empty()) {
+      const engine::Color c = label.prefixColor;
+      char tag[24];
+      std::snprintf(tag, sizeof tag, "<color=#%02X%02X%02X%02X>", c.r, c.g, c.b, c.a);
+      shown_ += tag;
+      shown_ += label.prefix;
+      shown_ += "</color>";
+    }
+    shown_ += label.text;
+    shown_ += label.suffix;
+    shown = shown_;
+  }
+  const TextCache::Entry* e = &text_.Get(shown, style);
+  const int room = static_cast<int>(n.size.x * pixelScale_);
+  if (label.shrinkToFit && !label.wrap && room > 0) {
+    // A size from the ratio, then a step or two down: bold and kerning do not scale exactly.
+    if (e->width > room && e->width > 0) {
+      style.pixelSize = std::max(6, static_cast<int>(static_cast<int64_t>(style.pixelSize) * room / e->width));
+      e = &text_.Get(shown, style);
+    }
+    while (e->width > room && style.pixelSize > 6) {
+      --style.pixelSize;
+      e = &text_.Get(shown, style);
+    }
+  }
+  return e->texture ? e : nullptr;
 }
 
 void SceneRenderer::TextQuad(const TextCache::Entry& e, engine::Align align, float left, float right,
@@ -393,17 +526,20 @@ void SceneRenderer::TextQuad(const TextCache::Entry& e, engine::Align align, flo
   out[3] = h;
 }
 
-void SceneRenderer::DrawLabel(const engine::Label& label, const engine::Node& n, const Affine& m) {
-  if (label.text.empty() || label.color.a == 0) return;
-  DrawText(label.text, LabelStyle(label, n), m, -n.size.x / 2, n.size.x / 2, LabelTop(label, n));
+void SceneRenderer::DrawLabel(const engine::Label& label, const engine::Node& n, const Affine& m, const Tone& tone) {
+  TextStyle style;
+  const TextCache::Entry* e = LabelEntry(label, n, tone, style);
+  if (!e) return;
+  DrawText(*e, style, m, -n.size.x / 2, n.size.x / 2, LabelTop(label, n));
 }
 
-void SceneRenderer::DrawText(std::string_view text, const TextStyle& style, const Affine& m, float left, float right,
-                             std::optional<float> top) {
-  const TextCache::Entry& e = text_.Get(text, style);
-  if (!e.texture) return;
+void SceneRenderer::DrawText(const TextCache::Entry& e, const TextStyle& style, const Affine& m, float left,
+                             float right, std::optional<float> top) {
+  if (!e.texture || style.opacity == 0) return;
   FlushSolid();
   ++stats_.labels;
+  // The texture is shared by every label with this text and style: its alpha is set per draw.
+  SDL_SetTextureAlphaMod(e.texture, style.opacity);
   float quad[4];
   TextQuad(e, style.align, left, right, top, quad);
   const float x0 = quad[0], y0 = quad[1], w = quad[2], h = quad[3];
@@ -418,13 +554,43 @@ void SceneRenderer::DrawText(std::string_view text, const TextStyle& style, cons
     SDL_RenderCopyF(renderer_, e.texture, nullptr, &dst);
     return;
   }
-  const engine::Vec2 p[4] = {m.Apply(x0, y0), m.Apply(x0 + w, y0), m.Apply(x0 + w, y0 + h), m.Apply(x0, y0 + h)};
-  const float u[4] = {0, 1, 1, 0}, v[4] = {0, 0, 1, 1};
-  SDL_Vertex q[4];
-  const float shift = geometryShift_ / pixelScale_;
-  for (int i = 0; i < 4; ++i) q[i] = {{p[i].x + shift, p[i].y + shift}, {255, 255, 255, 255}, {u[i], v[i]}};
-  const int idx[6] = {0, 1, 2, 0, 2, 3};
-  SDL_RenderGeometry(renderer_, e.texture, q, 4, idx, 6);
+  DrawTurned(e.texture, e.surface, m, x0, y0, w, h, style.opacity);
+}
+
+uint8_t SceneRenderer::PictureAlpha(const engine::Picture& picture, const Tone& tone) const {
+  return static_cast<uint8_t>(picture.alpha * (tone.dim ? 0.45f : 1.0f));
+}
+
+void SceneRenderer::DrawPicture(const engine::Picture& picture, const engine::Node& n, const Affine& m,
+                                const Tone& tone) {
+  const float side = std::min(n.size.x, n.size.y);
+  const uint8_t alpha = PictureAlpha(picture, tone);
+  if (picture.glyph.empty() || side <= 0 || alpha == 0 || !pictures_.available()) return;
+  // Made at the node's own size; a node being scaled (a pop, a panel opening) is drawn scaled.
+  const PictureCache::Entry& e = pictures_.Get(picture.glyph, static_cast<int>(std::lround(side * pixelScale_)));
+  if (!e.texture) return;
+  FlushSolid();
+  const float w = e.width / pixelScale_, h = e.height / pixelScale_;
+  SDL_SetTextureAlphaMod(e.texture, alpha);
+  if (m.Upright()) {
+    const engine::Vec2 p = m.Apply(-w / 2, -h / 2);
+    SDL_FRect dst{p.x, p.y, w * m.a, h * m.d};
+    if (std::fabs(m.a - 1) < 1e-3f && std::fabs(m.d - 1) < 1e-3f) {
+      dst.x = std::round(p.x * pixelScale_) / pixelScale_;
+      dst.y = std::round(p.y * pixelScale_) / pixelScale_;
+    }
+    SDL_RenderCopyF(renderer_, e.texture, nullptr, &dst);
+  } else {
+    // Turned pictures are rare (none in the game now); the GPU path samples them filtered.
+    const engine::Vec2 p[4] = {m.Apply(-w / 2, -h / 2), m.Apply(w / 2, -h / 2), m.Apply(w / 2, h / 2),
+                               m.Apply(-w / 2, h / 2)};
+    const float u[4] = {0, 1, 1, 0}, v[4] = {0, 0, 1, 1};
+    SDL_Vertex q[4];
+    for (int i = 0; i < 4; ++i) q[i] = {{p[i].x, p[i].y}, {255, 255, 255, 255}, {u[i], v[i]}};
+    const int idx[6] = {0, 1, 2, 0, 2, 3};
+    SDL_RenderGeometry(renderer_, e.texture, q, 4, idx, 6);
+  }
+  ++stats_.pictures;
 }
 
 void SceneRenderer::FillConvex(const std::vector<engine::Vec2>& local, const Affine& m, engine::Color c, bool feather) {
@@ -447,6 +613,7 @@ void SceneRenderer::FillConvex(const std::vector<engine::Vec2>& local, const Aff
     lx = std::min(lx, p.x), hx = std::max(hx, p.x), ly = std::min(ly, p.y), hy = std::max(hy, p.y);
   if (!Visible(lx - 1, ly - 1, hx + 1, hy + 1)) return;
   auto fan = [&] {
+    Batch(c.a < 255);
     const int base = static_cast<int>(verts_.size());
     for (const auto& p : screen_) AddVertex(p, c);
     // Top to bottom, zig-zagging between the two sides: every triangle spans the shape's width
@@ -510,6 +677,7 @@ void SceneRenderer::FeatherStrip(const std::vector<engine::Vec2>& pts, const std
   const int n = static_cast<int>(pts.size());
   if (n < 2 || outer.size() != pts.size()) return;
   const engine::Color clear{c.r, c.g, c.b, 0};
+  Batch(true);
   const int base = static_cast<int>(verts_.size());
   for (const auto& p : pts) AddVertex(p, c);
   for (const auto& p : outer) AddVertex(p, clear);
@@ -524,6 +692,7 @@ void SceneRenderer::FeatherStrip(const std::vector<engine::Vec2>& pts, const std
 void SceneRenderer::FillRing(const std::vector<engine::Vec2>& outer, const std::vector<engine::Vec2>& inner,
                              const Affine& m, engine::Color c) {
   if (outer.size() != inner.size() || outer.size() < 3) return;
+  Batch(c.a < 255);
   const int base = static_cast<int>(verts_.size());
   const int n = static_cast<int>(outer.size());
   for (const auto& p : outer) AddVertex(m.Apply(p.x, p.y), c);
@@ -596,12 +765,19 @@ void SceneRenderer::SetBlend(SDL_BlendMode mode) {
   blend_ = mode;
 }
 
+void SceneRenderer::Batch(bool blended) {
+  if (!indices_.empty() && blended != batchBlended_) FlushSolid();
+  batchBlended_ = blended;
+}
+
 void SceneRenderer::FlushSolid() {
   // Every drawing call but a rectangle's goes through here first, so this is where a pending
   // clear happens.
   ClearIfPending();
   if (indices_.empty()) return;
-  SetBlend(SDL_BLENDMODE_BLEND);
+  // Opaque triangles replace what is under them. SDL's software renderer blends a triangle
+  // through a scratch surface of its own, which costs more than the triangle's pixels.
+  SetBlend(batchBlended_ ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
   if (!indices_.empty())
     SDL_RenderGeometry(renderer_, nullptr, verts_.data(), static_cast<int>(verts_.size()), indices_.data(),
                        static_cast<int>(indices_.size()));

@@ -9,6 +9,7 @@
 
 #include "engine/node.h"
 #include "engine/sdl/fonts.h"
+#include "engine/sdl/pictures.h"
 #include "engine/sdl/text.h"
 #include "engine/sdl/transform.h"
 #include "engine/ui.h"
@@ -19,6 +20,15 @@ constexpr float kLogicalW = 540, kLogicalH = 960;
 // Outside the canvas (the letterbox bars of a window of another shape).
 constexpr engine::Color kLetterbox{58, 36, 22, 255};
 
+// Where a wheel's caption goes: drawn at `scale` (at most 1) with its middle `centre` logical
+// pixels out from the hub along its sector's middle line, so that all of it lies inside the
+// sector, clear of the spokes, the hub and the rim.
+struct CaptionFit {
+  float scale = 1;
+  float centre = 0;
+};
+CaptionFit FitWheelCaption(float radius, float spanDegrees, float textW, float textH, float hubRadius);
+
 class SceneRenderer {
  public:
   struct Stats {
@@ -26,6 +36,7 @@ class SceneRenderer {
     int rects = 0;      // upright rectangles filled directly
     int triangles = 0;  // everything else
     int labels = 0;
+    int pictures = 0;
   };
 
   SceneRenderer(SDL_Renderer* renderer, FontBook& fonts, float screenW = kLogicalW, float screenH = kLogicalH);
@@ -34,8 +45,10 @@ class SceneRenderer {
   // high-density screen while layout works in logical pixels.
   void SetPixelScale(float scale) { pixelScale_ = scale > 0 ? scale : 1; }
   float pixelScale() const { return pixelScale_; }
-  // The button held down under the pointer is drawn a little darker.
+  // The button held down under the pointer is drawn a little darker and lower; the one under the
+  // pointer, a little lighter.
   void SetPressed(uint64_t nodeId) { pressed_ = nodeId; }
+  void SetHovered(uint64_t nodeId) { hovered_ = nodeId; }
   // What lies outside the canvas (transparent for an icon).
   void SetClearColor(engine::Color c) { clear_ = c; }
 
@@ -57,8 +70,17 @@ class SceneRenderer {
 
   const Stats& stats() const { return stats_; }
   TextCache& text() { return text_; }
+  PictureCache& pictures() { return pictures_; }
 
  private:
+  // How a node is drawn besides its own look: inside a button that cannot act now (greyed),
+  // as the button held down, or as the button under the pointer.
+  struct Tone {
+    bool dim = false, pressed = false, hovered = false;
+  };
+  Tone ToneOf(const engine::Node& n, bool insideDim) const;
+  // The node's own transform, moved down a little while it is the button held down.
+  Affine LocalOf(const engine::Node& n) const;
   struct Item {
     uint64_t key = 0;    // node and component
     uint64_t look = 0;   // fingerprint of everything that decides its pixels
@@ -77,8 +99,12 @@ class SceneRenderer {
     int Regime() const { return (xf > x0) | (xf >= x0 + rx) << 1 | (xf > x1 - rx) << 2 | (xf >= x1) << 3; }
   };
   Upright UprightRounded(const engine::Image& img, const engine::Node& n, const Affine& m, float fill) const;
-  void Collect(engine::Node* n, const Affine& parent);
-  TextStyle LabelStyle(const engine::Label& label, const engine::Node& n) const;
+  void Collect(engine::Node* n, const Affine& parent, bool dim);
+  TextStyle LabelStyle(const engine::Label& label, const engine::Node& n, const Tone& tone) const;
+  // The texture of a label as drawn: its prefix and suffix around its text, in `style`, which is
+  // shrunk when the label must fit its node. Null when nothing shows.
+  const TextCache::Entry* LabelEntry(const engine::Label& label, const engine::Node& n, const Tone& tone,
+                                     TextStyle& style);
   static std::optional<float> LabelTop(const engine::Label& label, const engine::Node& n) {
     if (!label.alignTop) return std::nullopt;
     return -n.size.y / 2;
@@ -91,12 +117,19 @@ class SceneRenderer {
   std::vector<SDL_Rect> Merge(std::vector<SDL_Rect> rects) const;
   void DrawTree(engine::Node* root);
 
-  void DrawNode(engine::Node* n, const Affine& parent);
-  void DrawImage(const engine::Image& img, const engine::Node& n, const Affine& m, bool pressed);
+  void DrawNode(engine::Node* n, const Affine& parent, bool dim);
+  void DrawImage(const engine::Image& img, const engine::Node& n, const Affine& m, const Tone& tone);
   void DrawWheel(const engine::Image& img, const engine::Node& n, const Affine& m);
-  void DrawLabel(const engine::Label& label, const engine::Node& n, const Affine& m);
-  void DrawText(std::string_view text, const TextStyle& style, const Affine& m, float left, float right,
+  void DrawLabel(const engine::Label& label, const engine::Node& n, const Affine& m, const Tone& tone);
+  void DrawPicture(const engine::Picture& picture, const engine::Node& n, const Affine& m, const Tone& tone);
+  void DrawText(const TextCache::Entry& e, const TextStyle& style, const Affine& m, float left, float right,
                 std::optional<float> top = std::nullopt);
+  // A texture whose quad (x, y, w, h in the local space of `m`) is turned or slanted. The
+  // software renderer would sample it unfiltered, so it is resampled here from `pixels`.
+  void DrawTurned(SDL_Texture* texture, const SDL_Surface* pixels, const Affine& m, float x, float y, float w, float h,
+                  uint8_t opacity = 255);
+  // A picture's alpha as drawn (faded inside a greyed button).
+  uint8_t PictureAlpha(const engine::Picture& picture, const Tone& tone) const;
 
   // Shapes as convex polygons in the node's local space.
   void ShapePolygon(const engine::Image& img, const engine::Node& n, const Affine& m, float inset,
@@ -113,6 +146,9 @@ class SceneRenderer {
   void FillRect(float x, float y, float w, float h, engine::Color c);
   bool Visible(float x0, float y0, float x1, float y1) const;
   void AddVertex(engine::Vec2 p, engine::Color c);
+  // The triangles about to be added blend with what is under them (or, opaque, replace it):
+  // a batch holds one kind, so a change of kind draws the batch so far first.
+  void Batch(bool blended);
   void FlushSolid();
   void SetBlend(SDL_BlendMode mode);
   void ClearIfPending();
@@ -120,14 +156,17 @@ class SceneRenderer {
   SDL_Renderer* renderer_;
   FontBook& fonts_;
   TextCache text_;
+  PictureCache pictures_;
+  std::string shown_;  // a label's text with its prefix and suffix, reused
   float screenW_, screenH_;
   float pixelScale_ = 1;
   // SDL's software rasteriser samples triangles at pixel corners, not centres; half a pixel of
   // shift puts its curves where a GPU would (measured against the ideal circle).
   float geometryShift_ = 0;
-  uint64_t pressed_ = 0;
+  uint64_t pressed_ = 0, hovered_ = 0;
   engine::Color clear_ = kLetterbox;
   SDL_BlendMode blend_ = SDL_BLENDMODE_BLEND;
+  bool batchBlended_ = true;
   bool clearPending_ = false;
   SDL_FRect cover_{};  // an opaque rectangle over all of this makes the clear unnecessary
   bool clipping_ = false;

@@ -48,6 +48,7 @@ int RunScreenshot(engine::Engine& engine, const app::Options& options, const Con
     std::cerr << "snackstall: " << err << "\n";
     return 1;
   }
+  if (!off.picturesNote().empty()) engine.log().Info(off.picturesNote());
   off.Draw(engine.scene().root());
   if (!off.SavePng(options.screenshot, err)) {
     std::cerr << "snackstall: " << err << "\n";

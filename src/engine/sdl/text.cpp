@@ -31,11 +31,15 @@ struct Token {
 };
 
 // Chinese characters are tokens of their own; other characters gather into words up to a
-// space, a line feed or a colour change.
-std::vector<Token> Tokenise(const std::vector<TextRun>& runs) {
+// space, a line feed or a colour change. A run in another colour than `base` is one token.
+std::vector<Token> Tokenise(const std::vector<TextRun>& runs, const engine::Color* base) {
   std::vector<Token> out;
   for (const auto& run : runs) {
     std::string_view s = run.text;
+    if (base && !(run.color == *base) && !s.empty() && s.find('\n') == std::string_view::npos) {
+      out.push_back({run.text, run.color, false, false, false});
+      continue;
+    }
     size_t i = 0;
     bool inWord = false;
     while (i < s.size()) {
@@ -83,7 +87,8 @@ void MeasureLine(TTF_Font* font, LaidLine& line) {
 
 }  // namespace
 
-std::vector<LaidLine> LayoutText(TTF_Font* font, const std::vector<TextRun>& runs, int wrapWidth) {
+std::vector<LaidLine> LayoutText(TTF_Font* font, const std::vector<TextRun>& runs, int wrapWidth,
+                                 const engine::Color* base) {
   std::vector<LaidLine> lines(1);
   int x = 0;
   auto newLine = [&] {
@@ -91,7 +96,7 @@ std::vector<LaidLine> LayoutText(TTF_Font* font, const std::vector<TextRun>& run
     lines.emplace_back();
     x = 0;
   };
-  for (const Token& t : Tokenise(runs)) {
+  for (const Token& t : Tokenise(runs, base)) {
     if (t.newline) {
       newLine();
       continue;
@@ -140,9 +145,15 @@ TextCache::~TextCache() {
 }
 
 void TextCache::Clear() {
-  for (auto& [k, e] : entries_)
-    if (e.texture) SDL_DestroyTexture(e.texture);
+  for (auto& [k, e] : entries_) Free(e);
   entries_.clear();
+}
+
+void TextCache::Free(Entry& e) {
+  if (e.texture) SDL_DestroyTexture(e.texture);
+  if (e.surface) SDL_FreeSurface(e.surface);
+  e.texture = nullptr;
+  e.surface = nullptr;
 }
 
 const TextCache::Entry& TextCache::Get(std::string_view text, const TextStyle& style) {
@@ -158,7 +169,7 @@ const TextCache::Entry& TextCache::Get(std::string_view text, const TextStyle& s
   auto it = entries_.find(key_);
   if (it == entries_.end()) {
     Entry e;
-    e.texture = Rasterise(text, style, e.width, e.height);
+    e.texture = Rasterise(text, style, e.width, e.height, e.surface);
     it = entries_.emplace(key_, e).first;
   }
   it->second.lastUsed = frame_;
@@ -167,14 +178,7 @@ const TextCache::Entry& TextCache::Get(std::string_view text, const TextStyle& s
 
 void TextCache::EndFrame(int64_t keepFrames) {
   ++frame_;
-  for (auto it = entries_.begin(); it != entries_.end();) {
-    if (frame_ - it->second.lastUsed > keepFrames) {
-      if (it->second.texture) SDL_DestroyTexture(it->second.texture);
-      it = entries_.erase(it);
-    } else {
-      ++it;
-    }
-  }
+  EvictUnused(entries_, frame_, keepFrames, Free);
 }
 
 namespace {
@@ -199,16 +203,17 @@ void Overprint(const SDL_Surface* glyphs, SDL_Surface* canvas, int x, int y) {
 
 }  // namespace
 
-SDL_Texture* TextCache::Rasterise(std::string_view text, const TextStyle& style, int& w, int& h) {
+SDL_Texture* TextCache::Rasterise(std::string_view text, const TextStyle& style, int& w, int& h, SDL_Surface*& pixels) {
   ++rasterised_;
   w = h = 0;
+  pixels = nullptr;
   // Bold is the regular face printed again a pixel or two to the right. The font engine's own
   // emboldening nearly doubles every stroke, and the strokes of a dense character (疯, 期) run
   // together at title sizes.
   const int thicken = style.bold ? std::max(1, style.pixelSize / 24) : 0;
   TTF_Font* font = fonts_.Get(style.pixelSize, false);
   if (!font) return nullptr;
-  std::vector<LaidLine> lines = LayoutText(font, ParseMarkup(text, style.color), style.wrapWidth);
+  std::vector<LaidLine> lines = LayoutText(font, ParseMarkup(text, style.color), style.wrapWidth, &style.color);
   const int skip = TTF_FontLineSkip(font);
   int maxW = 0;
   for (const auto& l : lines) maxW = std::max(maxW, l.width);
@@ -241,8 +246,13 @@ SDL_Texture* TextCache::Rasterise(std::string_view text, const TextStyle& style,
     }
   }
   SDL_Texture* tex = SDL_CreateTextureFromSurface(renderer_, canvas);
-  SDL_FreeSurface(canvas);
-  if (tex) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+  if (tex) {
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
+    pixels = canvas;
+  } else {
+    SDL_FreeSurface(canvas);
+  }
   return tex;
 }
 

@@ -16,12 +16,29 @@
 
 namespace desktop {
 
+// Frees the entries of a cache of textures (a map to entries with `lastUsed`) that no frame has
+// used for more than `keepFrames` frames; `free` releases one entry's pixels.
+template <class Map, class Free>
+void EvictUnused(Map& entries, int64_t frame, int64_t keepFrames, Free free) {
+  for (auto it = entries.begin(); it != entries.end();) {
+    if (frame - it->second.lastUsed > keepFrames) {
+      free(it->second);
+      it = entries.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
 struct TextStyle {
   int pixelSize = 24;  // raster size in device pixels
   bool bold = false;
   engine::Color color{0, 0, 0, 255};
   engine::Align align = engine::Align::Center;
   int wrapWidth = 0;  // device pixels; 0 keeps every line whole
+  // Applied when the texture is drawn, not rasterised into it: a label fading out is drawn from
+  // one texture all the way.
+  uint8_t opacity = 255;
 };
 
 // One line of laid-out text: pieces of one colour each, left to right.
@@ -32,13 +49,16 @@ struct LaidLine {
 
 // Breaks runs into lines no wider than `wrapWidth` (0: break only at line feeds). Chinese
 // breaks between any two characters, other words at spaces (a word longer than the line is
-// cut between letters); closing punctuation never starts a line.
-std::vector<LaidLine> LayoutText(TTF_Font* font, const std::vector<TextRun>& runs, int wrapWidth);
+// cut between letters); closing punctuation never starts a line. With `base`, a run marked in
+// another colour (a meal's name in a message) is kept on one line when it fits one.
+std::vector<LaidLine> LayoutText(TTF_Font* font, const std::vector<TextRun>& runs, int wrapWidth,
+                                 const engine::Color* base = nullptr);
 
 class TextCache {
  public:
   struct Entry {
     SDL_Texture* texture = nullptr;  // null for text with nothing visible
+    SDL_Surface* surface = nullptr;  // its pixels, for drawing it turned with filtering
     int width = 0, height = 0;       // device pixels
     int64_t lastUsed = 0;
   };
@@ -59,7 +79,8 @@ class TextCache {
   int64_t rasterised() const { return rasterised_; }  // texts turned into pixels so far
 
  private:
-  SDL_Texture* Rasterise(std::string_view text, const TextStyle& style, int& w, int& h);
+  static void Free(Entry& e);
+  SDL_Texture* Rasterise(std::string_view text, const TextStyle& style, int& w, int& h, SDL_Surface*& pixels);
 
   SDL_Renderer* renderer_;
   FontBook& fonts_;

@@ -80,10 +80,19 @@ void HandleEvent(engine::Engine& engine, const SDL_Event& e, WindowState& state)
         case SDL_WINDOWEVENT_CLOSE:
           state.quit = true;
           break;
+        case SDL_WINDOWEVENT_LEAVE:
+          state.hoveredNode = 0;
+          break;
         default:
           break;
       }
       break;
+    case SDL_MOUSEMOTION: {
+      // Only a button that does something lights up; a panel's click-swallowing backdrop does not.
+      engine::Button* b = ButtonAt(engine, e.motion.x, e.motion.y);
+      state.hoveredNode = b && b->target ? b->node()->id() : 0;
+      break;
+    }
     case SDL_MOUSEBUTTONDOWN:
       if (e.button.button == SDL_BUTTON_LEFT) {
         engine::Button* b = ButtonAt(engine, e.button.x, e.button.y);
@@ -156,7 +165,7 @@ class Display {
   virtual ~Display() = default;
   // Draws what changed since the last frame and shows it; false when nothing needed showing.
   // With `capture`, the frame is also written there as a PNG (false in `captured` on failure).
-  virtual bool Show(engine::Node* root, uint64_t pressed, const std::string& capture, bool& captured) = 0;
+  virtual bool Show(engine::Node* root, const WindowState& pointer, const std::string& capture, bool& captured) = 0;
   // The window was resized or uncovered: the next Show() shows the whole picture.
   virtual void Lost() = 0;
   // Pointer position in window coordinates to logical canvas pixels.
@@ -175,11 +184,12 @@ class GpuDisplay : public Display {
     scene_.text().Clear();
     SDL_DestroyRenderer(renderer_);
   }
-  bool Show(engine::Node* root, uint64_t pressed, const std::string& capture, bool& captured) override {
+  bool Show(engine::Node* root, const WindowState& pointer, const std::string& capture, bool& captured) override {
     float sx = 1, sy = 1;
     SDL_RenderGetScale(renderer_, &sx, &sy);
     scene_.SetPixelScale(std::min(sx, sy));
-    scene_.SetPressed(pressed);
+    scene_.SetPressed(pointer.pressedNode);
+    scene_.SetHovered(pointer.hoveredNode);
     const bool changed = !scene_.Prepare(root).empty();
     if (!changed && !lost_ && capture.empty()) return false;
     scene_.DrawAll(root);
@@ -219,7 +229,7 @@ class SurfaceDisplay : public Display {
     whole_ = true;
     return true;
   }
-  bool Show(engine::Node* root, uint64_t pressed, const std::string& capture, bool& captured) override {
+  bool Show(engine::Node* root, const WindowState& pointer, const std::string& capture, bool& captured) override {
     if (reopen_) {
       reopen_ = false;
       std::string err;
@@ -229,7 +239,8 @@ class SurfaceDisplay : public Display {
     float sx = 1, sy = 1;
     SDL_RenderGetScale(renderer_, &sx, &sy);
     scene_->SetPixelScale(std::min(sx, sy));
-    scene_->SetPressed(pressed);
+    scene_->SetPressed(pointer.pressedNode);
+    scene_->SetHovered(pointer.hoveredNode);
     const std::vector<SDL_Rect> regions = scene_->Prepare(root);
     if (regions.empty() && !whole_ && capture.empty()) return false;
     if (!regions.empty()) scene_->DrawRegions(root, regions);
@@ -351,6 +362,8 @@ int RunWindow(engine::Engine& engine, const app::Options& options, const WindowE
       SDL_Quit();
       return 1;
     }
+    std::string why;
+    if (!fonts.OpenPictures(why)) engine.log().Info(TextOnlyNote(why));
 
     // Portrait, as tall as the screen allows up to the design size.
     int h = static_cast<int>(kLogicalH);
@@ -383,7 +396,6 @@ int RunWindow(engine::Engine& engine, const app::Options& options, const WindowE
     // Only now: a GPU renderer may have made the window anew.
     WatchWindow(window, engine);
 
-    std::string why;
     if (auto audio = MixerAudio::Open(why))
       engine.SetAudioBackend(std::move(audio));
     else
@@ -402,6 +414,7 @@ int RunWindow(engine::Engine& engine, const app::Options& options, const WindowE
     int64_t frames = 0;
     auto handle = [&](SDL_Event e) {
       if (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) display->ToLogical(e.button.x, e.button.y);
+      if (e.type == SDL_MOUSEMOTION) display->ToLogical(e.motion.x, e.motion.y);
       if (e.type == SDL_WINDOWEVENT &&
           (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_EXPOSED ||
            e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN))
@@ -439,7 +452,7 @@ int RunWindow(engine::Engine& engine, const app::Options& options, const WindowE
       const bool final = (extras.quitAfterFrames > 0 && frames >= extras.quitAfterFrames) ||
                          (frames == 1 && extras.exitAfterFirstFrame);
       bool captured = true;
-      display->Show(engine.scene().root(), state.pressedNode, final ? extras.captureFile : std::string(), captured);
+      display->Show(engine.scene().root(), state, final ? extras.captureFile : std::string(), captured);
       if (!captured) {
         std::cerr << "snackstall: cannot capture the window to " << extras.captureFile << "\n";
         rc = 1;

@@ -1,0 +1,134 @@
+#include "engine/sdl/resample.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace desktop {
+
+namespace {
+
+bool Is32(const SDL_Surface* s) {
+  return s && s->format->format == SDL_PIXELFORMAT_ARGB8888;
+}
+
+uint32_t PixelAt(const SDL_Surface* s, int x, int y) {
+  const auto* row = static_cast<const uint8_t*>(s->pixels) + static_cast<size_t>(y) * s->pitch;
+  return reinterpret_cast<const uint32_t*>(row)[x];
+}
+
+uint32_t* Row(SDL_Surface* s, int y) {
+  return reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + static_cast<size_t>(y) * s->pitch);
+}
+
+// Premultiplied channels of an ARGB pixel: a, r*a, g*a, b*a (0..255 scale).
+struct Premul {
+  float a = 0, r = 0, g = 0, b = 0;
+  void Add(uint32_t p, float w) {
+    const float alpha = static_cast<float>(p >> 24) * w;
+    a += alpha;
+    r += static_cast<float>((p >> 16) & 0xFF) * alpha;
+    g += static_cast<float>((p >> 8) & 0xFF) * alpha;
+    b += static_cast<float>(p & 0xFF) * alpha;
+  }
+  uint32_t Pack() const {
+    if (a <= 0.0f) return 0;
+    auto ch = [&](float v) { return static_cast<uint32_t>(std::clamp(std::lround(v / a), 0L, 255L)); };
+    const uint32_t alpha = static_cast<uint32_t>(std::clamp(std::lround(a), 0L, 255L));
+    return alpha << 24 | ch(r) << 16 | ch(g) << 8 | ch(b);
+  }
+};
+
+}  // namespace
+
+SDL_Surface* ScaleDownArea(const SDL_Surface* src, int w, int h) {
+  if (!Is32(src) || w <= 0 || h <= 0 || src->w <= 0 || src->h <= 0) return nullptr;
+  SDL_Surface* dst = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!dst) return nullptr;
+  const float sx = static_cast<float>(src->w) / w, sy = static_cast<float>(src->h) / h;
+  // Per destination column, the source columns it covers and how much of each.
+  struct Span {
+    int first = 0, last = 0;
+    std::vector<float> weight;
+  };
+  auto spans = [](int n, float step, int limit) {
+    std::vector<Span> out(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+      const float lo = i * step, hi = std::min((i + 1) * step, static_cast<float>(limit));
+      Span& s = out[static_cast<size_t>(i)];
+      s.first = static_cast<int>(std::floor(lo));
+      s.last = std::min(limit - 1, static_cast<int>(std::ceil(hi)) - 1);
+      for (int k = s.first; k <= s.last; ++k)
+        s.weight.push_back(std::max(0.0f, std::min(hi, k + 1.0f) - std::max(lo, static_cast<float>(k))));
+    }
+    return out;
+  };
+  const std::vector<Span> cols = spans(w, sx, src->w), rows = spans(h, sy, src->h);
+  for (int y = 0; y < h; ++y) {
+    const Span& ry = rows[static_cast<size_t>(y)];
+    uint32_t* out = Row(dst, y);
+    for (int x = 0; x < w; ++x) {
+      const Span& cx = cols[static_cast<size_t>(x)];
+      Premul sum;
+      float total = 0;
+      for (int j = ry.first; j <= ry.last; ++j)
+        for (int i = cx.first; i <= cx.last; ++i) {
+          const float wgt = ry.weight[static_cast<size_t>(j - ry.first)] * cx.weight[static_cast<size_t>(i - cx.first)];
+          sum.Add(PixelAt(src, i, j), wgt);
+          total += wgt;
+        }
+      if (total > 0) sum.a /= total, sum.r /= total, sum.g /= total, sum.b /= total;
+      // Pack divides the colour sums by the summed alpha, so they stay premultiplied until then.
+      out[x] = sum.Pack();
+    }
+  }
+  return dst;
+}
+
+SDL_Surface* TransformBilinear(const SDL_Surface* src, const Affine& m, int& originX, int& originY) {
+  if (!Is32(src) || src->w <= 0 || src->h <= 0) return nullptr;
+  const float w = static_cast<float>(src->w), h = static_cast<float>(src->h);
+  const engine::Vec2 p[4] = {m.Apply(0, 0), m.Apply(w, 0), m.Apply(w, h), m.Apply(0, h)};
+  float lx = p[0].x, hx = lx, ly = p[0].y, hy = ly;
+  for (const auto& q : p)
+    lx = std::min(lx, q.x), hx = std::max(hx, q.x), ly = std::min(ly, q.y), hy = std::max(hy, q.y);
+  if (!std::isfinite(lx) || !std::isfinite(ly) || !std::isfinite(hx) || !std::isfinite(hy)) return nullptr;
+  originX = static_cast<int>(std::floor(lx)) - 1;
+  originY = static_cast<int>(std::floor(ly)) - 1;
+  const int ow = static_cast<int>(std::ceil(hx)) + 1 - originX, oh = static_cast<int>(std::ceil(hy)) + 1 - originY;
+  if (ow <= 0 || oh <= 0 || ow > 4096 || oh > 4096) return nullptr;
+  const float det = m.a * m.d - m.b * m.c;
+  if (det == 0 || !std::isfinite(det)) return nullptr;
+  // The inverse map, device pixels to source pixels.
+  const float ia = m.d / det, ib = -m.b / det, ic = -m.c / det, id = m.a / det;
+  SDL_Surface* dst = SDL_CreateRGBSurfaceWithFormat(0, ow, oh, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!dst) return nullptr;
+  auto texel = [&](int x, int y) -> uint32_t {
+    if (x < 0 || y < 0 || x >= src->w || y >= src->h) return 0;
+    return PixelAt(src, x, y);
+  };
+  for (int y = 0; y < oh; ++y) {
+    uint32_t* out = Row(dst, y);
+    for (int x = 0; x < ow; ++x) {
+      const float dx = static_cast<float>(originX + x) + 0.5f - m.tx,
+                  dy = static_cast<float>(originY + y) + 0.5f - m.ty;
+      // Texel centres sit at half coordinates.
+      const float fx = ia * dx + ic * dy - 0.5f, fy = ib * dx + id * dy - 0.5f;
+      const int x0 = static_cast<int>(std::floor(fx)), y0 = static_cast<int>(std::floor(fy));
+      if (x0 < -1 || y0 < -1 || x0 >= src->w || y0 >= src->h) {
+        out[x] = 0;
+        continue;
+      }
+      const float tx = fx - x0, ty = fy - y0;
+      Premul sum;
+      sum.Add(texel(x0, y0), (1 - tx) * (1 - ty));
+      sum.Add(texel(x0 + 1, y0), tx * (1 - ty));
+      sum.Add(texel(x0, y0 + 1), (1 - tx) * ty);
+      sum.Add(texel(x0 + 1, y0 + 1), tx * ty);
+      out[x] = sum.Pack();
+    }
+  }
+  return dst;
+}
+
+}  // namespace desktop
