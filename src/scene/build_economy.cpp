@@ -45,7 +45,6 @@ Node* ProgressBar(Node* parent, const std::string& name, engine::Vec3 pos, engin
   return bar;
 }
 
-constexpr engine::Color kMoney{214, 84, 52, 255};
 constexpr engine::Color kRedrawFlash{255, 250, 236, 0};  // transparent at rest
 constexpr engine::Color kCapacityFill{96, 160, 70, 255};
 // Seconds after a redraw during which the new offers take no click: time to see that the
