@@ -327,12 +327,13 @@ void BuildStall(MainScene& m) {
 }
 
 void AddStallConsoleCommands(engine::Console& console, engine::Engine& engine) {
-  console.AddCommand("tips", [&engine](const std::string&, engine::Json& value, std::string&) {
-    value = engine::Json::array();
-    for (Tips* t : engine.scene().FindAll<Tips>())
-      for (const std::string& text : t->LiveTexts()) value.push_back(text);
-    return true;
-  });
+  console.AddCommand("tips", engine::Console::Arguments::Refused,
+                     [&engine](const std::string&, engine::Json& value, std::string&) {
+                       value = engine::Json::array();
+                       for (Tips* t : engine.scene().FindAll<Tips>())
+                         for (const std::string& text : t->LiveTexts()) value.push_back(text);
+                       return true;
+                     });
 }
 
 }  // namespace scene

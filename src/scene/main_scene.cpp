@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "data/tables.h"
+#include "persistence/save_on_quit.h"
 #include "scene/style.h"
 #include "state/player_attribute.h"
 #include "ui/pictures.h"
@@ -69,6 +70,7 @@ bool BuildMainScene(engine::Scene& scene, engine::Settings& settings, std::strin
 }
 
 void RegisterGame(engine::Engine& engine) {
+  engine.SetQuitHook(persistence::SaveOnQuit);
   engine.RegisterScene("Main", [&engine](engine::Scene& scene, std::string& err) {
     engine::Settings settings;
     std::string path = (std::filesystem::path(engine.config().assetsDir) / "settings.json").string();
@@ -88,6 +90,11 @@ void RegisterConsole(engine::Console& console, engine::Engine& engine) {
                        [] { return LoadEventlData::getInstance(); });
   console.AddSingleton("LoadCrazyData", engine::TypeOf<LoadCrazyData>(), [] { return LoadCrazyData::getInstance(); });
   console.AddSingleton("PictureTable", engine::TypeOf<PictureTable>(), [] { return PictureTable::getInstance(); });
+  console.AddCommand("state", engine::Console::Arguments::Refused,
+                     [](const std::string&, engine::Json& value, std::string&) {
+                       value = engine::TypeOf<PlayerAttribute>().Dump(PlayerAttribute::getInstance());
+                       return true;
+                     });
   AddStallConsoleCommands(console, engine);
   AddAdsConsoleCommands(console, engine);
 }

@@ -59,8 +59,4 @@ struct WindowState {
 // background and restoring or showing it brings it back.
 void HandleEvent(engine::Engine& engine, const SDL_Event& event, WindowState& state);
 
-// Quitting saves once if the game saves periodically, so closing the window loses nothing.
-// True when a save ran.
-bool SaveOnQuit(engine::Engine& engine);
-
 }  // namespace desktop

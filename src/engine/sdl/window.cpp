@@ -120,25 +120,6 @@ void HandleEvent(engine::Engine& engine, const SDL_Event& e, WindowState& state)
   }
 }
 
-bool SaveOnQuit(engine::Engine& engine) {
-  bool saved = false;
-  engine.scene().ForEachComponent([&](engine::Component* c) {
-    if (saved || c->removed() || c->Type().name != "SaveAndReload") return;
-    const engine::FieldInfo* cycle = c->Type().Field("saveCycle");
-    const engine::OpInfo* save = c->Type().Op("SaveData");
-    if (!cycle || !save) return;
-    const engine::Json on = cycle->get(c);
-    if (!on.is_boolean() || !on.get<bool>()) return;  // still at the menu: nothing to keep
-    engine::Json result;
-    std::string err;
-    if (save->invoke(c, engine::Json::array(), result, err))
-      saved = true;
-    else
-      engine.log().Error("saving on quit failed: " + err);
-  });
-  return saved;
-}
-
 namespace {
 
 // No GPU render node: OpenGL would be Mesa's software rasteriser, which costs more CPU than our
@@ -469,7 +450,7 @@ int RunWindow(engine::Engine& engine, const app::Options& options, const WindowE
       const double spent = (SDL_GetPerformanceCounter() - frameStart) / freq;
       if (spent < period - 0.001) SDL_Delay(static_cast<Uint32>((period - spent) * 1000));
     }
-    SaveOnQuit(engine);
+    engine.RunQuitHook();
     StopWatching(engine);
     engine.SetAudioBackend(nullptr);  // closes the mixer while SDL is still up
     display.reset();
