@@ -11,7 +11,8 @@
 namespace scene {
 
 namespace {
-constexpr float kTopBarH = 130, kNavBarH = 100;
+using style::kNavBarH;
+using style::kTopBarH;
 
 void BuildSkeleton(MainScene& m) {
   engine::Node* root = m.scene->root();
@@ -24,7 +25,7 @@ void BuildSkeleton(MainScene& m) {
   m.canvas->tag = "Canvas";
   style::Panel(m.canvas, "Background", {0, 0, 0}, {style::kScreenW, style::kScreenH}, style::kBackground, 0);
 
-  const float viewH = style::kScreenH - kTopBarH - kNavBarH;
+  const float viewH = style::kViewH;
   const float viewY = -style::kScreenH / 2 + kTopBarH + viewH / 2;
   m.viewArea = style::Box(m.canvas, "Views", {0, viewY, 0}, {style::kScreenW, viewH});
   auto view = [&](const char* name, const char* tag, bool shown) {

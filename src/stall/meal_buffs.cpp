@@ -18,6 +18,7 @@ constexpr int32_t kSelf = 0;
 constexpr int32_t kEveryMeal = 1000;
 constexpr int32_t kLevel2 = 1006, kLevel3 = 1007;
 constexpr int32_t kOthers = 2000;
+constexpr int32_t kFirstPosition = 3001;  // 3001 ... 3005: the slot at that position
 constexpr int32_t kLeftNeighbour = 4001, kRightNeighbour = 4002;
 constexpr int32_t kTwoRandomMeals = 9002;
 
@@ -150,12 +151,12 @@ void Meal::AnalysisBuff(int32_t buffTarget, int32_t buffId) {
   } else if (buffTarget >= 2001 && buffTarget <= 2005) {
     for (Meal* m : slots)
       if (m->id != id && HasType(_loadMealData, m->id, buffTarget - 2000)) give(m);
-  } else if (buffTarget >= 3001 && buffTarget <= 3005) {
-    giveAt(buffTarget - 3001);
+  } else if (buffTarget >= kFirstPosition && buffTarget < kFirstPosition + stall::kSlotCount) {
+    giveAt(buffTarget - kFirstPosition);
   } else if (buffTarget == kLeftNeighbour) {
     if (order >= 1) giveAt(static_cast<int64_t>(order) - 1);
   } else if (buffTarget == kRightNeighbour) {
-    if (order <= 3) giveAt(static_cast<int64_t>(order) + 1);
+    if (order + 1 < stall::kSlotCount) giveAt(static_cast<int64_t>(order) + 1);
   } else if (buffTarget == kTwoRandomMeals) {
     // Two different owned meals, drawn anew at every evaluation.
     std::vector<int32_t> owned = _playerAttribute->meals.keys();
