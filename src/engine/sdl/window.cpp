@@ -298,7 +298,7 @@ std::unique_ptr<Display> OpenDisplay(SDL_Window* window, FontBook& fonts, std::s
 
 }  // namespace
 
-int RunWindow(engine::Engine& engine, const app::Options& options, const WindowExtras& extras,
+int RunWindow(engine::Engine& engine, const Options& options, const WindowExtras& extras,
               const ConsoleSetup& setup, const ScriptDone& scriptDone) {
   if (!options.consoleScript.empty()) {
     if (!RunConsoleScript(engine, options.consoleScript, setup)) return 1;
