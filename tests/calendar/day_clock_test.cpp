@@ -6,6 +6,7 @@
 
 #include "calendar/date.h"
 #include "scene/main_scene.h"
+#include "support/asset_files.h"
 #include "support/game_fixture.h"
 
 namespace {
@@ -187,13 +188,10 @@ TEST(DayClock, TheLastDayNumberStaysInsteadOfWrapping) {
 // turning the calendar over in every frame.
 TEST(DayClock, ADayOfNoLengthIsRefusedAtStart) {
   namespace fs = std::filesystem;
-  const fs::path shipped = SNACK_SOURCE_ASSETS;
-  nlohmann::json settings = nlohmann::json::parse(std::ifstream(shipped / "settings.json"));
   for (const double length : {0.0, -120.0, 0.5}) {
     testing_support::TempDir assets, data;
-    fs::copy(shipped / "Data", fs::path(assets.path()) / "Data", fs::copy_options::recursive);
-    settings["Date"]["refreshTime"] = length;
-    std::ofstream(fs::path(assets.path()) / "settings.json") << settings.dump();
+    testing_support::CopyShippedAssets(assets.path());
+    testing_support::SetSetting(assets.path(), "Date.refreshTime", length);
 
     engine::EngineConfig cfg;
     cfg.assetsDir = assets.path();

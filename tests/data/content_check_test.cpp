@@ -4,11 +4,13 @@
 // is wrong. A byte order mark is no error, and a JSON syntax error says where it is.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
 
+#include "support/asset_files.h"
 #include "support/game_fixture.h"
 #include "support/game_process.h"
 
@@ -53,7 +55,7 @@ struct Outcome {
 Outcome StartWith(const std::function<void(const fs::path& assets)>& edit) {
   TempDir dir;
   const fs::path assets = fs::path(dir.path()) / "assets";
-  fs::copy(SNACK_SOURCE_ASSETS, assets, fs::copy_options::recursive);
+  testing_support::CopyShippedAssets(assets.string());
   edit(assets);
   GameProcess game(
       {testing_support::SnackBinary(), "--headless", "--assets", assets.string(), "--data-dir", dir.path() + "/data"});
@@ -65,8 +67,7 @@ Outcome StartWith(const std::function<void(const fs::path& assets)>& edit) {
 }
 
 void Rewrite(const fs::path& file, const std::function<std::string(std::string)>& edit) {
-  const std::string text = testing_support::ReadFile(file);
-  std::ofstream(file, std::ios::binary | std::ios::trunc) << edit(text);
+  testing_support::RewriteFile(file.string(), edit);
 }
 
 struct CellCase {
@@ -168,36 +169,33 @@ TEST(ContentCheck, SettingsThatOnlyWorkInARangeAreRefusedByKey) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.section) + "." + c.key + " = " + c.value.dump());
     const Outcome r = StartWith([&](const fs::path& assets) {
-      Rewrite(assets / "settings.json", [&](std::string text) {
-        nlohmann::json doc = nlohmann::json::parse(text);
-        doc[c.section][c.key] = c.value;
-        return doc.dump(2);
-      });
+      testing_support::SetSetting(assets.string(), std::string(c.section) + "." + c.key, c.value);
     });
     EXPECT_EQ(r.code, 2) << r.err;
     EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
   }
   // A slot's meal is one a new game owns.
-  const Outcome r = StartWith([](const fs::path& assets) {
-    Rewrite(assets / "settings.json", [](std::string text) {
-      nlohmann::json doc = nlohmann::json::parse(text);
-      doc["Meal"]["slot0"]["id"] = 99;
-      return doc.dump(2);
-    });
-  });
+  const Outcome r =
+      StartWith([](const fs::path& assets) { testing_support::SetSetting(assets.string(), "Meal.slot0.id", 99); });
   EXPECT_EQ(r.code, 2) << r.err;
   EXPECT_NE(r.err.find("Meal.slot0.id should be one of 5, 15, 20, found 99"), std::string::npos) << r.err;
 }
 
 TEST(ContentCheck, AJsonSyntaxErrorSaysWhereItIs) {
-  const Outcome r = StartWith([](const fs::path& assets) {
-    Rewrite(assets / "settings.json", [](std::string text) {
+  // The comma before "Sell" is gone: the parser stops at the end of that key, which is where
+  // the message must point.
+  std::string where;
+  const Outcome r = StartWith([&](const fs::path& assets) {
+    Rewrite(assets / "settings.json", [&](std::string text) {
       const size_t at = text.find("\"Sell\"");
-      return text.replace(text.rfind(',', at), 1, "");  // the comma before "Sell" is gone
+      const size_t lineStart = text.rfind('\n', at) + 1;
+      const auto line = std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n') + 1;
+      where = "line " + std::to_string(line) + ", column " + std::to_string(at - lineStart + 6);
+      return text.replace(text.rfind(',', at), 1, "");
     });
   });
   EXPECT_EQ(r.code, 2) << r.err;
-  EXPECT_NE(r.err.find("settings.json: not valid JSON: parse error at line 10, column 8"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("settings.json: not valid JSON: parse error at " + where), std::string::npos) << r.err;
 }
 
 }  // namespace

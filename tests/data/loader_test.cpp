@@ -13,6 +13,7 @@
 
 #include "data/tables.h"
 #include "engine/engine.h"
+#include "support/asset_files.h"
 #include "support/game_fixture.h"
 
 namespace {
@@ -27,10 +28,7 @@ void ClearTables() {
   LoadCrazyData::getInstance()->dbDictionary.clear();
 }
 
-void Write(const fs::path& p, const std::string& text) {
-  fs::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary) << text;
-}
+using testing_support::WriteFile;
 
 // Each a table the game could run on: the loader also checks what the cells mean.
 const char kMeal[] =
@@ -80,10 +78,10 @@ class LoaderTest : public ::testing::Test {
 };
 
 TEST_F(LoaderTest, FillsEveryTableAndAMissingOneStaysEmptyWhileTheOthersLoad) {
-  Write(fs::path(assets.path()) / "Data/Meal.csv", kMeal);
-  Write(fs::path(assets.path()) / "Data/Material.csv", kMaterial);
-  Write(fs::path(assets.path()) / "Data/Buff.csv", kBuff);
-  Write(fs::path(assets.path()) / "Data/Crazy.csv", kCrazy);  // no Event.csv
+  WriteFile(fs::path(assets.path()) / "Data/Meal.csv", kMeal);
+  WriteFile(fs::path(assets.path()) / "Data/Material.csv", kMaterial);
+  WriteFile(fs::path(assets.path()) / "Data/Buff.csv", kBuff);
+  WriteFile(fs::path(assets.path()) / "Data/Crazy.csv", kCrazy);  // no Event.csv
   auto eng = MakeEngine();
   std::string err;
   ASSERT_TRUE(eng->LoadSceneNow("Main", err)) << err;
@@ -106,7 +104,7 @@ TEST_F(LoaderTest, FillsEveryTableAndAMissingOneStaysEmptyWhileTheOthersLoad) {
 }
 
 TEST_F(LoaderTest, ComponentsSeeTheTablesFromTheirStartStepWhereverTheyStand) {
-  Write(fs::path(assets.path()) / "Data/Meal.csv", kMeal);
+  WriteFile(fs::path(assets.path()) / "Data/Meal.csv", kMeal);
   auto eng = MakeEngine();
   std::string err;
   ASSERT_TRUE(eng->LoadSceneNow("Main", err)) << err;
@@ -117,10 +115,10 @@ TEST_F(LoaderTest, ComponentsSeeTheTablesFromTheirStartStepWhereverTheyStand) {
 
 TEST_F(LoaderTest, ASecondCreationReadsNoFilledTableAgain) {
   const fs::path dir = assets.path();
-  Write(dir / "Data/Meal.csv", kMeal);
-  Write(dir / "Data/Material.csv", kMaterial);
-  Write(dir / "Data/Buff.csv", kBuff);
-  Write(dir / "Data/Crazy.csv", kCrazy);
+  WriteFile(dir / "Data/Meal.csv", kMeal);
+  WriteFile(dir / "Data/Material.csv", kMaterial);
+  WriteFile(dir / "Data/Buff.csv", kBuff);
+  WriteFile(dir / "Data/Crazy.csv", kCrazy);
   auto eng = MakeEngine();
   std::string err;
   ASSERT_TRUE(eng->LoadSceneNow("Main", err)) << err;
@@ -128,9 +126,9 @@ TEST_F(LoaderTest, ASecondCreationReadsNoFilledTableAgain) {
 
   // Between the two creations the files change: new meal rows, the material file gone, and the
   // event file that was missing now present.
-  Write(dir / "Data/Meal.csv", std::string(kMeal) + "99,新菜,2,1~1,9|10|11|12,8|7|6|5,0|1|2|3,0,1,\n");
+  WriteFile(dir / "Data/Meal.csv", std::string(kMeal) + "99,新菜,2,1~1,9|10|11|12,8|7|6|5,0|1|2|3,0,1,\n");
   fs::remove(dir / "Data/Material.csv");
-  Write(dir / "Data/Event.csv", kEvent);
+  WriteFile(dir / "Data/Event.csv", kEvent);
   ASSERT_TRUE(eng->LoadSceneNow("Main", err)) << err;
   EXPECT_EQ(LoadMealData::getInstance()->dbDictionary.keys(), (std::vector<int32_t>{5, 15, 20}))
       << "not read again, not duplicated";
@@ -190,11 +188,9 @@ TEST(BrokenDataTest, TheGameRefusesToStartNamingFileLineAndColumn) {
   };
   for (const Case& c : cases) {
     testing_support::TempDir assets, data;
-    fs::copy(SNACK_SOURCE_ASSETS, assets.path(), fs::copy_options::recursive);
-    const fs::path target = fs::path(assets.path()) / c.file;
-    std::ifstream in(target, std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    Write(target, WithCell(text, c.line, c.column, c.cell));
+    testing_support::CopyShippedAssets(assets.path());
+    testing_support::RewriteFile(assets.path() + "/" + c.file,
+                                 [&](std::string text) { return WithCell(text, c.line, c.column, c.cell); });
     RunResult r =
         RunCommand(std::string(binary) + " --headless --assets " + assets.path() + " --data-dir " + data.path());
     EXPECT_EQ(r.exitCode, 2) << c.file << "\n" << r.output;
@@ -227,15 +223,14 @@ TEST(BrokenDataTest, AMissingTableOrANamedIdIsReportedAndTheGameStillStarts) {
   };
   for (const Case& c : cases) {
     testing_support::TempDir assets, data;
-    fs::copy(SNACK_SOURCE_ASSETS, assets.path(), fs::copy_options::recursive);
+    testing_support::CopyShippedAssets(assets.path());
     const fs::path target = fs::path(assets.path()) / c.file;
     if (c.dropId == 0) {
       fs::remove(target);
     } else {
-      std::ifstream in(target, std::ios::binary);
-      std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      const std::string text = testing_support::ReadFile(target.string());
       ASSERT_NE(WithoutId(text, c.dropId), text) << c.file << " has no id " << c.dropId;
-      Write(target, WithoutId(text, c.dropId));
+      WriteFile(target, WithoutId(text, c.dropId));
     }
     RunResult r = RunCommand("(printf 'log\\nquit\\n' | " + std::string(binary) + " --headless --assets " +
                              assets.path() + " --data-dir " + data.path() + ")");

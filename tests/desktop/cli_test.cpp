@@ -11,6 +11,7 @@
 #include <set>
 #include <sstream>
 
+#include "support/asset_files.h"
 #include "support/game_fixture.h"
 
 namespace {
@@ -68,9 +69,7 @@ size_t Colours(const Image& im) {
   return c.size();
 }
 
-void Write(const std::string& file, const std::string& text) {
-  std::ofstream(file) << text;
-}
+using testing_support::WriteFile;
 
 class Cli : public ::testing::Test {
  protected:
@@ -79,7 +78,7 @@ class Cli : public ::testing::Test {
 };
 
 TEST_F(Cli, ScreenshotRunsTheScriptThenDraws) {
-  Write(Path("market.txt"), "# open the market\ncall Menu NewGame\n\ncall ModuleViewManager EnterMarket\n");
+  WriteFile(Path("market.txt"), "# open the market\ncall Menu NewGame\n\ncall ModuleViewManager EnterMarket\n");
   Outcome r = Exec("--screenshot '" + Path("market.png") + "' --console-script '" + Path("market.txt") +
                        "' --frames 10 --seed 5 --data-dir '" + Path("data") + "'",
                    tmp.path());
@@ -101,7 +100,7 @@ TEST_F(Cli, ScreenshotRunsTheScriptThenDraws) {
 }
 
 TEST_F(Cli, AFailingScriptLineIsReportedAndFailsTheRun) {
-  Write(Path("bad.txt"), "call Menu NewGame\ncall Nobody Nothing\n");
+  WriteFile(Path("bad.txt"), "call Menu NewGame\ncall Nobody Nothing\n");
   Outcome r = Exec("--screenshot '" + Path("bad.png") + "' --console-script '" + Path("bad.txt") +
                        "' --frames 1 --data-dir '" + Path("data") + "'",
                    tmp.path());
@@ -126,8 +125,8 @@ TEST_F(Cli, AFontThatCannotBeOpenedIsNamed) {
 
 TEST_F(Cli, WithoutAChineseFontThePlayerIsToldWhatToInstall) {
   // A fontconfig that knows no fonts at all: nothing can draw the game's text.
-  Write(Path("fonts.conf"),
-        "<?xml version=\"1.0\"?>\n<fontconfig><cachedir>" + Path("fc-cache") + "</cachedir></fontconfig>\n");
+  WriteFile(Path("fonts.conf"),
+            "<?xml version=\"1.0\"?>\n<fontconfig><cachedir>" + Path("fc-cache") + "</cachedir></fontconfig>\n");
   Outcome r = Exec("--screenshot '" + Path("nofont.png") + "' --data-dir '" + Path("data") + "'", tmp.path(),
                    "FONTCONFIG_FILE='" + Path("fonts.conf") + "' ");
   EXPECT_EQ(r.code, 1);

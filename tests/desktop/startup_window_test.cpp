@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "engine/prefs.h"
+#include "support/asset_files.h"
 #include "support/game_fixture.h"
 #include "support/game_process.h"
 
@@ -39,21 +40,9 @@ void PrintTo(const Failure& f, std::ostream* os) {
 // A copy of the shipped assets with `file` rewritten by `edit`.
 std::string AssetsWith(const std::string& dir, const std::string& file,
                        const std::function<std::string(std::string)>& edit) {
-  const std::string assets = dir + "/assets";
-  fs::copy(SNACK_SOURCE_ASSETS, assets, fs::copy_options::recursive);
-  std::ifstream in(assets + "/" + file, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  in.close();
-  std::ofstream(assets + "/" + file, std::ios::binary | std::ios::trunc) << edit(s.str());
+  const std::string assets = testing_support::CopyShippedAssets(dir + "/assets");
+  testing_support::RewriteFile(assets + "/" + file, edit);
   return assets;
-}
-
-std::string Replace(std::string text, const std::string& from, const std::string& to) {
-  const size_t at = text.find(from);
-  EXPECT_NE(at, std::string::npos) << from;
-  if (at != std::string::npos) text.replace(at, from.size(), to);
-  return text;
 }
 
 class StartupWindow : public ::testing::TestWithParam<Failure> {};
@@ -100,9 +89,8 @@ INSTANTIATE_TEST_SUITE_P(
                               1, "cannot create data directory"},
                       Failure{"BrokenSettings",
                               [](const std::string& dir, engine::Prefs&) {
-                                const std::string assets = AssetsWith(dir, "settings.json", [](std::string s) {
-                                  return Replace(s, "\"saveTime\": 4", "\"saveTime\": \"soon\"");
-                                });
+                                const std::string assets = testing_support::CopyShippedAssets(dir + "/assets");
+                                testing_support::SetSetting(assets, "SaveAndReload.saveTime", "soon");
                                 return std::vector<std::string>{"--assets", assets, "--data-dir", dir + "/data"};
                               },
                               2, "SaveAndReload.saveTime"},

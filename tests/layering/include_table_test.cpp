@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "support/asset_files.h"
 #include "support/game_fixture.h"
 
 namespace fs = std::filesystem;
@@ -103,10 +104,7 @@ std::vector<std::string> ForbiddenIncludes(const fs::path& src, const Table& tab
   return out;
 }
 
-void Write(const fs::path& file, const std::string& text) {
-  fs::create_directories(file.parent_path());
-  std::ofstream(file) << text;
-}
+using testing_support::WriteFile;
 
 TEST(Layering, EveryIncludeOfTheSourcesIsOneTheTableAllows) {
   const auto forbidden = ForbiddenIncludes(fs::path(SNACK_SOURCE_DIR) / "src", AllowedIncludes());
@@ -120,13 +118,13 @@ TEST(Layering, EveryIncludeOfTheSourcesIsOneTheTableAllows) {
 TEST(Layering, AForbiddenIncludeIsNamedWithItsFileAndLine) {
   testing_support::TempDir dir;
   const fs::path src = fs::path(dir.path()) / "src";
-  Write(src / "engine/clock.cpp", "#include <cstdint>\n#include \"engine/clock.h\"\n#include \"stall/meal.h\"\n");
-  Write(src / "engine/sdl/window.cpp", "#include <SDL.h>\n#include \"engine/clock.h\"\n");
-  Write(src / "data/table.cpp", "#include <SDL_ttf.h>\n");
-  Write(src / "stall/meal.cpp",
-        "#include \"meal.h\"\n#include \"engine/clock.h\"\n  #  include \"engine/sdl/window.h\"\n");
-  Write(src / "economy/market.cpp", "#include \"../app/main.h\"\n");
-  Write(src / "lottery/draw.cpp", "#include \"engine/clock.h\"\n");
+  WriteFile(src / "engine/clock.cpp", "#include <cstdint>\n#include \"engine/clock.h\"\n#include \"stall/meal.h\"\n");
+  WriteFile(src / "engine/sdl/window.cpp", "#include <SDL.h>\n#include \"engine/clock.h\"\n");
+  WriteFile(src / "data/table.cpp", "#include <SDL_ttf.h>\n");
+  WriteFile(src / "stall/meal.cpp",
+            "#include \"meal.h\"\n#include \"engine/clock.h\"\n  #  include \"engine/sdl/window.h\"\n");
+  WriteFile(src / "economy/market.cpp", "#include \"../app/main.h\"\n");
+  WriteFile(src / "lottery/draw.cpp", "#include \"engine/clock.h\"\n");
 
   const auto forbidden = ForbiddenIncludes(src, AllowedIncludes());
   const std::vector<std::string> expected = {

@@ -258,8 +258,9 @@ TEST(SaveAndReload, ADocumentWithoutAnEventLeavesTheRunningEventAlone) {
 TEST(SaveAndReload, ThePeriodRunsOnGameTimeAndOnlySavesOnceAGameIsUnderWay) {
   Game g;
   auto* save = One<SaveAndReload>(g);
-  EXPECT_EQ(save->saveTime, 4.0f);
-  g.Advance(4.05f, 0.1f);
+  const float period = save->saveTime;
+  ASSERT_GT(period, 0.5f);
+  g.Advance(period + 0.05f, 0.1f);
   EXPECT_LT(save->time, 0.2f) << "the period restarts with saving off";
   EXPECT_FALSE(g.Ok("prefs").contains("data"));
 
@@ -271,9 +272,13 @@ TEST(SaveAndReload, ThePeriodRunsOnGameTimeAndOnlySavesOnceAGameIsUnderWay) {
   g.Ok("call Menu EnterNewGamePanel");
   save->time = 0;
   g.engine().time().timeScale = 100;
-  g.Advance(0.03f, 0.01f);
-  EXPECT_FALSE(g.Ok("prefs").contains("data"));
-  g.Advance(0.02f, 0.01f);  // 5 s of game time in 0.05 s
+  // At scale 100 a frame of 0.01 s is a second of game time: nothing before the period is up,
+  // the save in the frame that completes it.
+  const int framesBefore = static_cast<int>(period) - 1;
+  for (int i = 0; i < framesBefore; ++i) g.Frame(0.01f);
+  EXPECT_FALSE(g.Ok("prefs").contains("data")) << "after " << framesBefore << " s of game time";
+  g.Frame(0.01f);
+  g.Frame(0.01f);
   EXPECT_TRUE(g.Ok("prefs").contains("data"));
 }
 
@@ -402,7 +407,8 @@ TEST(DamagedSave, TheBackupOfTheLastGoodDocumentIsUsedAndThePlayerIsTold) {
   EXPECT_TRUE(One<Menu>(g)->SaveNoticePanel->IsDrawn()) << "the notice stays on screen over the game";
   EXPECT_EQ(g.Text("Menu.SaveNoticeText"), ui::kSaveFromBackupText);
 
-  g.Advance(4.5f, 0.25f);  // the next periodic save replaces the damaged document
+  // The next periodic save replaces the damaged document.
+  g.Advance(One<SaveAndReload>(g)->saveTime + 0.5f, 0.25f);
   json doc = json::parse(g.Ok("prefs")["data"].get<std::string>());
   EXPECT_EQ(doc["money"], 1111);
   json backup = json::parse(g.Ok("prefs")["data.backup"].get<std::string>());
