@@ -12,10 +12,6 @@ using testing_support::TempDir;
 
 constexpr int64_t kLeft = 1700000000;
 
-float Scale(Game& g) {
-  return g.Ok("time")["timeScale"].get<float>();
-}
-
 void AwayFor(Game& g, int64_t seconds) {
   g.Ok("clock " + std::to_string(kLeft));
   g.Ok("pause");
@@ -32,22 +28,22 @@ TEST(Idle, ResumeBeforeAnyPauseChangesNothing) {
   Game g;
   g.Ok("clock " + std::to_string(kLeft));
   g.Ok("resume");
-  EXPECT_EQ(Scale(g), 1.0f);
+  EXPECT_EQ(g.TimeScale(), 1.0f);
   EXPECT_FALSE(g.Shown("SleepController.Guaji"));
   g.Advance(1.0f);
-  EXPECT_EQ(Scale(g), 1.0f);
+  EXPECT_EQ(g.TimeScale(), 1.0f);
   EXPECT_FALSE(g.Shown("SleepController.AwaySummary"));
 }
 
 TEST(Idle, ShortAbsenceReplaysAtHundredTimesThenReturnsToNormal) {
   Game g;
   AwayFor(g, 30);
-  EXPECT_EQ(Scale(g), 100.0f);
+  EXPECT_EQ(g.TimeScale(), 100.0f);
   EXPECT_TRUE(g.Shown("SleepController.Guaji"));
   g.Advance(0.25f, 0.01f);  // 25 s of game time
-  EXPECT_EQ(Scale(g), 100.0f);
+  EXPECT_EQ(g.TimeScale(), 100.0f);
   g.Advance(0.06f, 0.01f);  // past 30 s
-  EXPECT_EQ(Scale(g), 1.0f);
+  EXPECT_EQ(g.TimeScale(), 1.0f);
   EXPECT_FALSE(g.Shown("SleepController.Guaji"));
 }
 
@@ -56,10 +52,10 @@ TEST(Idle, LongAbsenceIsCappedAtTwentyMinutesOfGameTime) {
   AwayFor(g, 2 * 3600);
   // Frames of a tenth of a real second are ten seconds of game time each.
   for (int i = 0; i < 119; ++i) g.Frame(0.1f);
-  EXPECT_EQ(Scale(g), 100.0f) << "after 1190 s of game time";
+  EXPECT_EQ(g.TimeScale(), 100.0f) << "after 1190 s of game time";
   g.Frame(0.1f);
   g.Frame(0.1f);
-  EXPECT_EQ(Scale(g), 1.0f) << "after 1210 s of game time";
+  EXPECT_EQ(g.TimeScale(), 1.0f) << "after 1210 s of game time";
   EXPECT_FALSE(g.Shown("SleepController.Guaji"));
   // 1200 s at 120 s a day: the calendar moved on ten days (each change drops its remainder,
   // which is nothing at whole ten-second frames).
@@ -80,9 +76,9 @@ TEST(Idle, ClockSetBackEndsTheCatchUpAtOnce) {
     g.Ok("pause");
     g.Ok("clock " + back);
     g.Ok("resume");
-    EXPECT_EQ(Scale(g), 100.0f);
+    EXPECT_EQ(g.TimeScale(), 100.0f);
     g.Frame(1.0f / 60);
-    EXPECT_EQ(Scale(g), 1.0f);
+    EXPECT_EQ(g.TimeScale(), 1.0f);
     EXPECT_FALSE(g.Shown("SleepController.Guaji"));
     g.Advance(0.5f);
     EXPECT_FALSE(g.Shown("SleepController.AwaySummary"));  // no absence to sum up
@@ -98,7 +94,7 @@ TEST(Idle, LeavingAgainDuringACatchUpEndsItAtTheFirstScheduledEnd) {
   g.Ok("clock " + std::to_string(kLeft + 1300));
   g.Ok("resume");           // a second end after 300 s more
   g.Advance(0.55f, 0.01f);  // past the first end
-  EXPECT_EQ(Scale(g), 1.0f);
+  EXPECT_EQ(g.TimeScale(), 1.0f);
   EXPECT_FALSE(g.Shown("SleepController.Guaji"));
 }
 
@@ -111,7 +107,7 @@ TEST(Idle, DebugKeysSetTheTimeScale) {
   for (const auto& c : cases) {
     g.Ok(std::string("key ") + c.key);
     g.Frame(0);
-    EXPECT_EQ(Scale(g), c.scale) << "key " << c.key;
+    EXPECT_EQ(g.TimeScale(), c.scale) << "key " << c.key;
   }
   g.Ok("clock 1234567");
   g.Ok("key 4");
@@ -126,12 +122,12 @@ TEST(Idle, ADebugKeyDuringACatchUpHoldsUntilTheCatchUpEnds) {
   AwayFor(g, 120);
   g.Ok("key 1");
   g.Frame(0.01f);  // the key takes effect in this frame
-  EXPECT_EQ(Scale(g), 6.0f);
+  EXPECT_EQ(g.TimeScale(), 6.0f);
   EXPECT_TRUE(g.Shown("SleepController.Guaji"));
   int frames = 0;
-  while (Scale(g) == 6.0f && frames++ < 10000) g.Frame(0.01f);
+  while (g.TimeScale() == 6.0f && frames++ < 10000) g.Frame(0.01f);
   // 1 s at scale 100, then 6 game seconds per real second: the end falls at 120 s of game time.
-  EXPECT_EQ(Scale(g), 1.0f) << "the scheduled end sets normal speed, not the speed before the key";
+  EXPECT_EQ(g.TimeScale(), 1.0f) << "the scheduled end sets normal speed, not the speed before the key";
   EXPECT_NEAR(g.engine().time().time, 120.0, 0.1);
   EXPECT_FALSE(g.Shown("SleepController.Guaji"));
 }
@@ -152,8 +148,8 @@ TEST(Idle, SummaryAfterTheCatchUpReportsWhatChanged) {
   g.Ok("set PlayerAttribute.money 4500");
   g.Ok("set PlayerAttribute.mealsCount [[5,30],[15,2],[20,3]]");
   int frames = 0;
-  while (Scale(g) == 100.0f && frames++ < 10000) g.Frame(0.01f);
-  ASSERT_EQ(Scale(g), 1.0f);
+  while (g.TimeScale() == 100.0f && frames++ < 10000) g.Frame(0.01f);
+  ASSERT_EQ(g.TimeScale(), 1.0f);
   const nlohmann::json after = g.State();
   EXPECT_EQ(after["day"].get<int>() - before["day"].get<int>(), 2);  // 300 s at 120 s a day
   const int64_t earned = after["money"].get<int64_t>() - before["money"].get<int64_t>();
@@ -185,8 +181,8 @@ TEST(Idle, ACatchUpWhileTheMenuIsUpShowsNoSummary) {
     g.Advance(0.5f, 0.05f);
     if (continueMidway) g.Ok("call Menu ContinueGame");
     int frames = 0;
-    while (Scale(g) == 100.0f && frames++ < 10000) g.Frame(0.05f);
-    ASSERT_EQ(Scale(g), 1.0f);
+    while (g.TimeScale() == 100.0f && frames++ < 10000) g.Frame(0.05f);
+    ASSERT_EQ(g.TimeScale(), 1.0f);
     g.Advance(0.4f);
     EXPECT_FALSE(g.Shown("SleepController.AwaySummary")) << "continued midway: " << continueMidway;
     if (continueMidway) {
@@ -217,8 +213,8 @@ TEST(Idle, SummaryOnlyForAMinuteAwayOrForSomethingEarned) {
     AwayFor(g, c.away);
     if (c.meanwhile) g.Ok(c.meanwhile);
     int frames = 0;
-    while (Scale(g) == 100.0f && frames++ < 10000) g.Frame(0.001f);
-    ASSERT_EQ(Scale(g), 1.0f);
+    while (g.TimeScale() == 100.0f && frames++ < 10000) g.Frame(0.001f);
+    ASSERT_EQ(g.TimeScale(), 1.0f);
     g.Advance(0.4f);
     EXPECT_EQ(g.Shown("SleepController.AwaySummary"), c.shown);
   }

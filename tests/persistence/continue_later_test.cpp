@@ -18,10 +18,6 @@ using testing_support::TempDir;
 
 constexpr int64_t kClosed = 1700000000;
 
-float Scale(Game& g) {
-  return g.Ok("time")["timeScale"].get<float>();
-}
-
 int64_t Sales(const json& state) {
   int64_t n = 0;
   for (const auto& kv : state["mealsCount"]) n += kv[1].get<int64_t>();
@@ -60,13 +56,13 @@ TEST(ContinueLater, AnHourAwayEarnsTheCappedTwentyMinutes) {
   g.Ok("call Menu EnterContinueGamePanel");
   const json restored = g.State();
   EXPECT_EQ(restored["money"], saved["money"]);
-  EXPECT_EQ(Scale(g), SleepController::kCatchUpScale);
+  EXPECT_EQ(g.TimeScale(), SleepController::kCatchUpScale);
   EXPECT_TRUE(g.Shown("SleepController.Guaji"));
 
   // Frames of a hundredth of a real second are one second of game time each.
   const double start = g.engine().time().time;
   int frames = 0;
-  while (Scale(g) != 1.0f && frames++ < 100000) g.Frame(0.01f);
+  while (g.TimeScale() != 1.0f && frames++ < 100000) g.Frame(0.01f);
   const double replayed = g.engine().time().time - start;
   EXPECT_NEAR(replayed, static_cast<double>(SleepController::kMaxCatchUpSeconds), 1.0);
   EXPECT_FALSE(g.Shown("SleepController.Guaji"));
@@ -112,7 +108,7 @@ TEST(ContinueLater, NoTimeToReplayWithoutAnAbsence) {
     g.Ok("clock " + std::to_string(c.continuedAt));
     g.Ok("call Menu EnterContinueGamePanel");
     EXPECT_EQ(g.State()["money"], saved["money"]) << "the game was restored";
-    EXPECT_EQ(Scale(g), 1.0f);
+    EXPECT_EQ(g.TimeScale(), 1.0f);
     EXPECT_FALSE(g.Shown("SleepController.Guaji"));
     g.Advance(1.0f, 0.1f);
     EXPECT_FALSE(g.Shown("SleepController.AwaySummary"));

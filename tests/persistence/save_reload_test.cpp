@@ -16,6 +16,7 @@
 #include "stall/meal.h"
 #include "state/player_attribute.h"
 #include "support/game_fixture.h"
+#include "support/scene_lookup.h"
 #include "ui/menu.h"
 
 namespace {
@@ -25,11 +26,7 @@ using testing_support::Game;
 using testing_support::GameOptions;
 using testing_support::TempDir;
 
-template <class T>
-T* One(Game& g) {
-  auto all = g.engine().scene().FindAll<T>();
-  return all.empty() ? nullptr : all.front();
-}
+using testing_support::One;
 
 // Clicks the menu button at the end of `path`, as the player does.
 void ClickButton(Game& g, const std::string& path) {

@@ -11,22 +11,15 @@
 #include "stall/sell.h"
 #include "state/player_attribute.h"
 #include "support/game_fixture.h"
+#include "support/scene_lookup.h"
 
 namespace stall_test {
 
-template <class T>
-T* Nth(testing_support::Game& g, size_t index = 0) {
-  auto all = g.engine().scene().FindAll<T>();
-  return index < all.size() ? all[index] : nullptr;
-}
+using testing_support::LabelColour;
+using testing_support::Nth;
 
 inline Meal* Slot(testing_support::Game& g, size_t index) {
   return Nth<Meal>(g, index);
-}
-
-inline engine::Color LabelColour(engine::Node* node) {
-  auto* label = node ? node->Get<engine::Label>() : nullptr;
-  return label ? label->color : engine::Color{1, 2, 3, 4};
 }
 
 // Texts of the stock list's lines, in order.

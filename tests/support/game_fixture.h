@@ -57,6 +57,7 @@ class Game {
   std::string Text(const std::string& targetField) { return Ok("text " + targetField).get<std::string>(); }
   bool Shown(const std::string& targetField) { return Ok("shown " + targetField).get<bool>(); }
   nlohmann::json State() { return Ok("state"); }
+  float TimeScale() { return Ok("time")["timeScale"].get<float>(); }
   void Frame(float dt = 1.0f / 60.0f);
   void Advance(float seconds, float dt = 1.0f / 60.0f);
 

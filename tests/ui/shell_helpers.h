@@ -8,6 +8,7 @@
 #include "engine/engine.h"
 #include "engine/ui.h"
 #include "support/game_fixture.h"
+#include "support/scene_lookup.h"
 
 namespace shell_test {
 
@@ -36,11 +37,6 @@ inline void Click(testing_support::Game& g, const std::string& suffix) {
   EXPECT_TRUE(button->Click(&err)) << suffix << ": " << err;
 }
 
-template <class T>
-T* One(testing_support::Game& g) {
-  auto all = g.engine().scene().FindAll<T>();
-  EXPECT_FALSE(all.empty()) << "no " << T::kTypeName << " in the scene";
-  return all.empty() ? nullptr : all.front();
-}
+using testing_support::One;
 
 }  // namespace shell_test
