@@ -110,7 +110,8 @@ void Capacity::Refresh() {
   capacityCurrent = GetCurrentCapacity();
   SetText(CapacityShow, std::to_string(capacityCurrent) + "/" + std::to_string(capacityMax));
   if (auto* img = CapacityBar ? CapacityBar->Get<engine::Image>() : nullptr)
-    img->fillAmount = capacityMax > 0 ? std::min(1.0f, static_cast<float>(capacityCurrent) / capacityMax) : 1.0f;
+    img->fillAmount =
+        capacityMax > 0 ? std::min(1.0f, static_cast<float>(capacityCurrent) / static_cast<float>(capacityMax)) : 1.0f;
 }
 
 int32_t Capacity::GetCurrentCapacity() {

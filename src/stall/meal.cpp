@@ -141,7 +141,8 @@ void Meal::RefreshNumbers() {
   const int32_t sold = count ? *count : 0;
   // Toward the next level's count; at the top level only the count.
   const bool more = owned >= 0 && owned < 3 && static_cast<size_t>(owned) < levelCount.size();
-  SetText(LevelProgressText, std::to_string(sold) + (more ? "/" + std::to_string(levelCount[owned]) : ""));
+  SetText(LevelProgressText,
+          std::to_string(sold) + (more ? "/" + std::to_string(levelCount[static_cast<size_t>(owned)]) : ""));
   SetText(CycleText, ui::SecondsText(cycle));
 }
 

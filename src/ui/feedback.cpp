@@ -45,7 +45,7 @@ void RisingFigures::Place(engine::Node* n, Figure& f) const {
   }
   if (auto* back = n->Get<engine::Image>()) {
     if (f.backAlpha < 0) f.backAlpha = back->color.a;
-    back->color.a = static_cast<uint8_t>(std::lround(f.backAlpha * fade));
+    back->color.a = static_cast<uint8_t>(std::lround(static_cast<float>(f.backAlpha) * fade));
   }
 }
 
@@ -101,7 +101,7 @@ void Flash::Apply() {
   auto* img = node()->Get<engine::Image>();
   if (!img) return;
   const float k = duration > 0 ? left / duration : 0;
-  img->color.a = static_cast<uint8_t>(std::lround(std::clamp(peak * k * k, 0.0f, 255.0f)));
+  img->color.a = static_cast<uint8_t>(std::lround(std::clamp(static_cast<float>(peak) * k * k, 0.0f, 255.0f)));
 }
 
 void Flash::Reflect(engine::TypeBuilder<Flash>& t) {

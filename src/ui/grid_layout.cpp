@@ -30,15 +30,15 @@ void GridLayout::Arrange() {
     cols = fit;
   }
   const float cw = cellWidth * k, ch = cellHeight * k, sx = spacingX * k, sy = spacingY * k;
-  const float blockWidth = cols * cw + (cols - 1) * sx;
+  const float blockWidth = static_cast<float>(cols) * cw + static_cast<float>(cols - 1) * sx;
   const float left = -blockWidth / 2 + cw / 2;
   const float top = -n->size.y / 2 + ch / 2;
   for (size_t i = 0; i < count; ++i) {
     engine::Node* c = n->child(i);
     const auto col = static_cast<int32_t>(i % static_cast<size_t>(cols));
     const auto row = static_cast<int32_t>(i / static_cast<size_t>(cols));
-    c->position.x = left + col * (cw + sx);
-    c->position.y = top + row * (ch + sy);
+    c->position.x = left + static_cast<float>(col) * (cw + sx);
+    c->position.y = top + static_cast<float>(row) * (ch + sy);
     if (shrinkToFit) c->scale = {k, k, 1};
   }
 }

@@ -175,12 +175,12 @@ void MixerAudio::Play(const engine::AudioSource& source) {
   } else {
     // A source is one voice: playing it again starts it over, as a quick second click does,
     // instead of layering a second copy over the first.
-    for (auto it = channels_.begin(); it != channels_.end();) {
-      if (it->second.source == &source && it->second.serial == source.serial()) {
-        Mix_HaltChannel(it->first);
-        it = channels_.erase(it);
+    for (auto voice = channels_.begin(); voice != channels_.end();) {
+      if (voice->second.source == &source && voice->second.serial == source.serial()) {
+        Mix_HaltChannel(voice->first);
+        voice = channels_.erase(voice);
       } else {
-        ++it;
+        ++voice;
       }
     }
   }

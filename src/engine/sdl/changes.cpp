@@ -176,8 +176,8 @@ std::vector<SDL_Rect> SceneRenderer::Prepare(engine::Node* root) {
       float hi = std::min(std::max(now.edge, was.edge), 1e6f) / pixelScale_;
       if (lo < now.capLeft) lo = -1e9f;
       if (hi > now.capRight) hi = 1e9f;
-      const int x0 = static_cast<int>(std::max<float>(now.box.x, std::floor(lo) - 2));
-      const int x1 = static_cast<int>(std::min<float>(now.box.x + now.box.w, std::ceil(hi) + 2));
+      const int x0 = static_cast<int>(std::max(static_cast<float>(now.box.x), std::floor(lo) - 2));
+      const int x1 = static_cast<int>(std::min(static_cast<float>(now.box.x + now.box.w), std::ceil(hi) + 2));
       if (x1 > x0) dirty.push_back({x0, now.box.y, x1 - x0, now.box.h});
       continue;
     }

@@ -34,7 +34,7 @@ void BuildIcon(engine::Node* root) {
   // The awning: five stripes with a scalloped edge.
   for (int i = 0; i < 5; ++i) {
     const engine::Color c = i % 2 ? cream : mustard;
-    const float x = -80.0f + 40.0f * i;
+    const float x = -80.0f + 40.0f * static_cast<float>(i);
     Shape(tile, {x, -70, 0}, {40, 44}, c, engine::Shape::Rect);
     Shape(tile, {x, -48, 0}, {40, 36}, c, engine::Shape::Circle);
   }
@@ -88,7 +88,7 @@ SDL_Surface* DrawIcon(int size, const std::string& fontFlag, std::string& err) {
   const int drawn = size * factor;
   engine::Engine eng;
   engine::Node* root = eng.scene().root();
-  root->scale = {drawn / 256.0f, drawn / 256.0f, 1};
+  root->scale = {static_cast<float>(drawn) / 256.0f, static_cast<float>(drawn) / 256.0f, 1};
   BuildIcon(root);
   Offscreen off;
   if (!off.Open(fontFlag, err, drawn, drawn)) return nullptr;

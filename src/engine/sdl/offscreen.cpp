@@ -35,7 +35,8 @@ bool Offscreen::Open(const std::string& fontFlag, std::string& err, int w, int h
   std::string why;
   if (!fonts_->OpenPictures(why)) picturesNote_ = TextOnlyNote(why);
   if (!(scale > 0)) scale = 1;
-  const int dw = static_cast<int>(std::lround(w * scale)), dh = static_cast<int>(std::lround(h * scale));
+  const int dw = static_cast<int>(std::lround(static_cast<float>(w) * scale)),
+            dh = static_cast<int>(std::lround(static_cast<float>(h) * scale));
   surface_ = SDL_CreateRGBSurfaceWithFormat(0, dw, dh, 32, SDL_PIXELFORMAT_ARGB8888);
   if (surface_) renderer_ = SDL_CreateSoftwareRenderer(surface_);
   if (!renderer_) {
@@ -74,7 +75,8 @@ bool Offscreen::SavePng(const std::string& file, std::string& err) const {
 
 uint32_t Offscreen::Pixel(int x, int y) const {
   if (!surface_ || x < 0 || y < 0 || x >= surface_->w || y >= surface_->h) return 0;
-  const auto* row = static_cast<const uint8_t*>(surface_->pixels) + static_cast<size_t>(y) * surface_->pitch;
+  const auto* row =
+      static_cast<const uint8_t*>(surface_->pixels) + static_cast<size_t>(y) * static_cast<size_t>(surface_->pitch);
   return reinterpret_cast<const uint32_t*>(row)[x];
 }
 

@@ -52,8 +52,8 @@ const PictureCache::Entry& PictureCache::Get(std::string_view glyph, int side) {
     if (SDL_Surface* src = glyph.empty() ? nullptr : Source(glyph)) {
       // Fitted into the square, the aspect of the glyph's bitmap kept.
       const float k = static_cast<float>(side) / static_cast<float>(std::max(src->w, src->h));
-      e.width = std::max(1, static_cast<int>(src->w * k + 0.5f));
-      e.height = std::max(1, static_cast<int>(src->h * k + 0.5f));
+      e.width = std::max(1, static_cast<int>(static_cast<float>(src->w) * k + 0.5f));
+      e.height = std::max(1, static_cast<int>(static_cast<float>(src->h) * k + 0.5f));
       if (SDL_Surface* small = ScaleDownArea(src, e.width, e.height)) {
         e.texture = SDL_CreateTextureFromSurface(renderer_, small);
         SDL_FreeSurface(small);

@@ -31,9 +31,9 @@ void RoundedRectPoly(float hw, float hh, float r, int segs, std::vector<engine::
   const float cx[4] = {hw - r, hw - r, -hw + r, -hw + r};
   const float cy[4] = {-hh + r, hh - r, hh - r, -hh + r};
   for (int corner = 0; corner < 4; ++corner) {
-    const float from = -90.0f + 90.0f * corner;
+    const float from = -90.0f + 90.0f * static_cast<float>(corner);
     for (int i = 0; i <= segs; ++i) {
-      const float t = (from + 90.0f * i / segs) * kPi / 180.0f;
+      const float t = (from + 90.0f * static_cast<float>(i) / static_cast<float>(segs)) * kPi / 180.0f;
       out.push_back({cx[corner] + r * std::cos(t), cy[corner] + r * std::sin(t)});
     }
   }
@@ -42,7 +42,7 @@ void RoundedRectPoly(float hw, float hh, float r, int segs, std::vector<engine::
 void EllipsePoly(float rx, float ry, int segs, std::vector<engine::Vec2>& out) {
   out.clear();
   for (int i = 0; i < segs; ++i) {
-    const float t = 2 * kPi * i / segs;
+    const float t = 2 * kPi * static_cast<float>(i) / static_cast<float>(segs);
     out.push_back({rx * std::cos(t), ry * std::sin(t)});
   }
 }
@@ -216,7 +216,7 @@ int SceneRenderer::Segments(float radiusLocal, const Affine& m, float degrees) c
   const float px = radiusLocal * MaxScale(m) * pixelScale_;
   // About one step per 5 device pixels of arc: round to the eye, few triangles.
   const int full = std::clamp(static_cast<int>(std::ceil(2 * kPi * px / 5)), 12, 160);
-  return std::max(2, static_cast<int>(std::ceil(full * degrees / 360.0f)));
+  return std::max(2, static_cast<int>(std::ceil(static_cast<float>(full) * degrees / 360.0f)));
 }
 
 void SceneRenderer::ShapePolygon(const engine::Image& img, const engine::Node& n, const Affine& m, float inset,
@@ -274,11 +274,11 @@ void SceneRenderer::DrawImage(const engine::Image& img, const engine::Node& n, c
         Batch(color.a < 255);
         const int base = static_cast<int>(verts_.size());
         AddVertex({cx, cy}, color);
-        const float from = -90.0f + 90.0f * which;
+        const float from = -90.0f + 90.0f * static_cast<float>(which);
         screen_.clear();
         outer_.clear();
         for (int i = 0; i <= segs; ++i) {
-          const float t = (from + 90.0f * i / segs) * kPi / 180.0f;
+          const float t = (from + 90.0f * static_cast<float>(i) / static_cast<float>(segs)) * kPi / 180.0f;
           const float cs = std::cos(t), sn = std::sin(t);
           screen_.push_back({cx + (rx - px / 2) * cs, cy + (ry - px / 2) * sn});
           outer_.push_back({cx + (rx + px / 2) * cs, cy + (ry + px / 2) * sn});
@@ -297,7 +297,9 @@ void SceneRenderer::DrawImage(const engine::Image& img, const engine::Node& n, c
         for (int half = 0; half < 2; ++half) {
           const float cy = (half == 0) == right ? y0 + ry : y1 - ry;
           for (int i = 0; i <= segs; ++i) {
-            const float t = (from + 90.0f * half + 90.0f * i / segs) * kPi / 180.0f;
+            const float t =
+                (from + 90.0f * static_cast<float>(half) + 90.0f * static_cast<float>(i) / static_cast<float>(segs)) *
+                kPi / 180.0f;
             out.push_back({cx + rx * std::cos(t), cy + ry * std::sin(t)});
           }
         }
@@ -384,8 +386,8 @@ void SceneRenderer::DrawWheel(const engine::Image& img, const engine::Node& n, c
       screen_.clear();
       outer_.clear();
       for (int i = 0; i <= segs; ++i) {
-        screen_.push_back(rim(start + span * i / segs, 2 - feather));
-        outer_.push_back(rim(start + span * i / segs, feather));
+        screen_.push_back(rim(start + span * static_cast<float>(i) / static_cast<float>(segs), 2 - feather));
+        outer_.push_back(rim(start + span * static_cast<float>(i) / static_cast<float>(segs), feather));
         AddVertex(screen_.back(), s.color);
       }
       for (int i = 0; i < segs; ++i) indices_.insert(indices_.end(), {base, base + 1 + i, base + 2 + i});
@@ -420,11 +422,11 @@ void SceneRenderer::DrawWheel(const engine::Image& img, const engine::Node& n, c
     start = s.endDegrees;
     if (s.caption.empty() || span <= 0) continue;
     TextStyle style;
-    style.pixelSize = static_cast<int>(std::lround(fontPx * pixelScale_));
+    style.pixelSize = static_cast<int>(std::lround(static_cast<float>(fontPx) * pixelScale_));
     style.color = Luminance(s.color) > 160 ? engine::Color{74, 44, 26, 255} : engine::Color{255, 255, 255, 255};
     const TextCache::Entry& e = text_.Get(s.caption, style);
     if (!e.texture) continue;
-    const float tw = e.width / pixelScale_, th = e.height / pixelScale_;
+    const float tw = static_cast<float>(e.width) / pixelScale_, th = static_cast<float>(e.height) / pixelScale_;
     const CaptionFit fit = FitWheelCaption(radius, span, tw, th, radius * 0.14f);
     const float t = mid * kPi / 180.0f;
     const Affine tm =
@@ -445,14 +447,16 @@ void SceneRenderer::DrawTurned(SDL_Texture* texture, const SDL_Surface* pixels, 
                             Affine{w / static_cast<float>(pixels->w), 0, 0, h / static_cast<float>(pixels->h), 0, 0};
     int ox = 0, oy = 0;
     if (SDL_Surface* turned = TransformBilinear(pixels, toDevice, ox, oy)) {
-      if (clipping_ && !Visible(ox / ps, oy / ps, (ox + turned->w) / ps, (oy + turned->h) / ps)) {
+      if (clipping_ && !Visible(static_cast<float>(ox) / ps, static_cast<float>(oy) / ps,
+                                static_cast<float>(ox + turned->w) / ps, static_cast<float>(oy + turned->h) / ps)) {
         SDL_FreeSurface(turned);
         return;
       }
       if (SDL_Texture* tex = SDL_CreateTextureFromSurface(renderer_, turned)) {
         SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
         SDL_SetTextureAlphaMod(tex, opacity);
-        const SDL_FRect dst{ox / ps, oy / ps, turned->w / ps, turned->h / ps};
+        const SDL_FRect dst{static_cast<float>(ox) / ps, static_cast<float>(oy) / ps,
+                            static_cast<float>(turned->w) / ps, static_cast<float>(turned->h) / ps};
         SDL_RenderCopyF(renderer_, tex, nullptr, &dst);
         SDL_DestroyTexture(tex);
       }
@@ -472,7 +476,7 @@ void SceneRenderer::DrawTurned(SDL_Texture* texture, const SDL_Surface* pixels, 
 
 TextStyle SceneRenderer::LabelStyle(const engine::Label& label, const engine::Node& n, const Tone& tone) const {
   TextStyle style;
-  style.pixelSize = static_cast<int>(std::lround(label.fontSize * pixelScale_));
+  style.pixelSize = static_cast<int>(std::lround(static_cast<float>(label.fontSize) * pixelScale_));
   style.bold = label.bold;
   style.color = label.color;
   style.color.a = 255;
@@ -519,7 +523,7 @@ const TextCache::Entry* SceneRenderer::LabelEntry(const engine::Label& label, co
 
 void SceneRenderer::TextQuad(const TextCache::Entry& e, engine::Align align, float left, float right,
                              std::optional<float> top, float out[4]) const {
-  const float w = e.width / pixelScale_, h = e.height / pixelScale_;
+  const float w = static_cast<float>(e.width) / pixelScale_, h = static_cast<float>(e.height) / pixelScale_;
   out[0] = align == engine::Align::Left ? left : align == engine::Align::Right ? right - w : -w / 2;
   out[1] = top ? *top : -h / 2;
   out[2] = w;
@@ -570,7 +574,7 @@ void SceneRenderer::DrawPicture(const engine::Picture& picture, const engine::No
   const PictureCache::Entry& e = pictures_.Get(picture.glyph, static_cast<int>(std::lround(side * pixelScale_)));
   if (!e.texture) return;
   FlushSolid();
-  const float w = e.width / pixelScale_, h = e.height / pixelScale_;
+  const float w = static_cast<float>(e.width) / pixelScale_, h = static_cast<float>(e.height) / pixelScale_;
   SDL_SetTextureAlphaMod(e.texture, alpha);
   if (m.Upright()) {
     const engine::Vec2 p = m.Apply(-w / 2, -h / 2);
@@ -608,7 +612,9 @@ void SceneRenderer::FillConvex(const std::vector<engine::Vec2>& local, const Aff
     screen_.pop_back();
   const int n = static_cast<int>(screen_.size());
   if (n < 3) return;
-  float lx = screen_[0].x, hx = lx, ly = screen_[0].y, hy = ly;
+  // The points by int index, as the triangle indices count them; the list keeps its size from here.
+  engine::Vec2* pts = screen_.data();
+  float lx = pts[0].x, hx = lx, ly = pts[0].y, hy = ly;
   for (const auto& p : screen_)
     lx = std::min(lx, p.x), hx = std::max(hx, p.x), ly = std::min(ly, p.y), hy = std::max(hy, p.y);
   if (!Visible(lx - 1, ly - 1, hx + 1, hy + 1)) return;
@@ -621,12 +627,12 @@ void SceneRenderer::FillConvex(const std::vector<engine::Vec2>& local, const Aff
     // pays for every pixel of each triangle's bounding box.
     int top = 0;
     for (int i = 1; i < n; ++i)
-      if (screen_[i].y < screen_[top].y) top = i;
+      if (pts[i].y < pts[top].y) top = i;
     int a = (top + 1) % n, b = (top + n - 1) % n;
     indices_.insert(indices_.end(), {base + top, base + a, base + b});
     for (int made = 1; made < n - 2; ++made) {
       const int na = (a + 1) % n, nb = (b + n - 1) % n;
-      if (na == nb || screen_[na].y <= screen_[nb].y) {
+      if (na == nb || pts[na].y <= pts[nb].y) {
         indices_.insert(indices_.end(), {base + a, base + na, base + b});
         a = na;
       } else {
@@ -640,7 +646,7 @@ void SceneRenderer::FillConvex(const std::vector<engine::Vec2>& local, const Aff
 
   float area = 0;
   for (int i = 0; i < n; ++i) {
-    const engine::Vec2 p = screen_[i], q = screen_[(i + 1) % n];
+    const engine::Vec2 p = pts[i], q = pts[(i + 1) % n];
     area += p.x * q.y - q.x * p.y;
   }
   if (area == 0) return fan();
@@ -651,10 +657,10 @@ void SceneRenderer::FillConvex(const std::vector<engine::Vec2>& local, const Aff
     return len > 0 ? engine::Vec2{side * ey / len, -side * ex / len} : engine::Vec2{0, 0};
   };
   const float px = 1.0f / pixelScale_;
-  outer_.resize(n);
+  outer_.resize(static_cast<size_t>(n));
+  engine::Vec2* rim = outer_.data();
   for (int i = 0; i < n; ++i) {
-    const engine::Vec2 n1 = outward(screen_[(i + n - 1) % n], screen_[i]),
-                       n2 = outward(screen_[i], screen_[(i + 1) % n]);
+    const engine::Vec2 n1 = outward(pts[(i + n - 1) % n], pts[i]), n2 = outward(pts[i], pts[(i + 1) % n]);
     float bx = n1.x + n2.x, by = n1.y + n2.y;
     const float bl = std::sqrt(bx * bx + by * by);
     if (bl == 0) {
@@ -665,8 +671,8 @@ void SceneRenderer::FillConvex(const std::vector<engine::Vec2>& local, const Aff
     // The rim straddles the true edge, half a pixel each side, so the shape keeps its size;
     // held one pixel wide along both edges, since sharp corners would otherwise spike.
     const float k = 0.5f * px / std::max(bx * n1.x + by * n1.y, 0.5f);
-    outer_[i] = {screen_[i].x + bx * k, screen_[i].y + by * k};
-    screen_[i] = {screen_[i].x - bx * k, screen_[i].y - by * k};
+    rim[i] = {pts[i].x + bx * k, pts[i].y + by * k};
+    pts[i] = {pts[i].x - bx * k, pts[i].y - by * k};
   }
   fan();
   FeatherStrip(screen_, outer_, c, true);
@@ -708,7 +714,9 @@ bool SceneRenderer::Visible(float x0, float y0, float x1, float y1) const {
   // Redrawing a region, everything outside it is skipped before SDL sees it: its software
   // rasteriser pays for a triangle's setup even when the clip rejects every pixel.
   if (!clipping_) return true;
-  return x1 >= clip_.x && y1 >= clip_.y && x0 <= clip_.x + clip_.w && y0 <= clip_.y + clip_.h;
+  const auto cx = static_cast<float>(clip_.x), cy = static_cast<float>(clip_.y);
+  return x1 >= cx && y1 >= cy && x0 <= static_cast<float>(clip_.x + clip_.w) &&
+         y0 <= static_cast<float>(clip_.y + clip_.h);
 }
 
 void SceneRenderer::FillRect(float x, float y, float w, float h, engine::Color c) {

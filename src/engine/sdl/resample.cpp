@@ -13,12 +13,13 @@ bool Is32(const SDL_Surface* s) {
 }
 
 uint32_t PixelAt(const SDL_Surface* s, int x, int y) {
-  const auto* row = static_cast<const uint8_t*>(s->pixels) + static_cast<size_t>(y) * s->pitch;
+  const auto* row = static_cast<const uint8_t*>(s->pixels) + static_cast<size_t>(y) * static_cast<size_t>(s->pitch);
   return reinterpret_cast<const uint32_t*>(row)[x];
 }
 
 uint32_t* Row(SDL_Surface* s, int y) {
-  return reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + static_cast<size_t>(y) * s->pitch);
+  return reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) +
+                                     static_cast<size_t>(y) * static_cast<size_t>(s->pitch));
 }
 
 // Premultiplied channels of an ARGB pixel: a, r*a, g*a, b*a (0..255 scale).
@@ -45,7 +46,8 @@ SDL_Surface* ScaleDownArea(const SDL_Surface* src, int w, int h) {
   if (!Is32(src) || w <= 0 || h <= 0 || src->w <= 0 || src->h <= 0) return nullptr;
   SDL_Surface* dst = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
   if (!dst) return nullptr;
-  const float sx = static_cast<float>(src->w) / w, sy = static_cast<float>(src->h) / h;
+  const float sx = static_cast<float>(src->w) / static_cast<float>(w),
+              sy = static_cast<float>(src->h) / static_cast<float>(h);
   // Per destination column, the source columns it covers and how much of each.
   struct Span {
     int first = 0, last = 0;
@@ -54,12 +56,14 @@ SDL_Surface* ScaleDownArea(const SDL_Surface* src, int w, int h) {
   auto spans = [](int n, float step, int limit) {
     std::vector<Span> out(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
-      const float lo = i * step, hi = std::min((i + 1) * step, static_cast<float>(limit));
+      const float lo = static_cast<float>(i) * step,
+                  hi = std::min(static_cast<float>(i + 1) * step, static_cast<float>(limit));
       Span& s = out[static_cast<size_t>(i)];
       s.first = static_cast<int>(std::floor(lo));
       s.last = std::min(limit - 1, static_cast<int>(std::ceil(hi)) - 1);
       for (int k = s.first; k <= s.last; ++k)
-        s.weight.push_back(std::max(0.0f, std::min(hi, k + 1.0f) - std::max(lo, static_cast<float>(k))));
+        s.weight.push_back(
+            std::max(0.0f, std::min(hi, static_cast<float>(k) + 1.0f) - std::max(lo, static_cast<float>(k))));
     }
     return out;
   };
@@ -119,7 +123,7 @@ SDL_Surface* TransformBilinear(const SDL_Surface* src, const Affine& m, int& ori
         out[x] = 0;
         continue;
       }
-      const float tx = fx - x0, ty = fy - y0;
+      const float tx = fx - static_cast<float>(x0), ty = fy - static_cast<float>(y0);
       Premul sum;
       sum.Add(texel(x0, y0), (1 - tx) * (1 - ty));
       sum.Add(texel(x0 + 1, y0), tx * (1 - ty));

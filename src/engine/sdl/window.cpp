@@ -236,10 +236,10 @@ class SurfaceDisplay : public Display {
     SDL_RenderGetViewport(renderer_, &vp);
     std::vector<SDL_Rect> device;
     for (const SDL_Rect& r : regions) {
-      const int x0 = std::max(0, static_cast<int>(std::floor((vp.x + r.x) * sx)) - 1);
-      const int y0 = std::max(0, static_cast<int>(std::floor((vp.y + r.y) * sy)) - 1);
-      const int x1 = std::min(surface_->w, static_cast<int>(std::ceil((vp.x + r.x + r.w) * sx)) + 1);
-      const int y1 = std::min(surface_->h, static_cast<int>(std::ceil((vp.y + r.y + r.h) * sy)) + 1);
+      const int x0 = std::max(0, static_cast<int>(std::floor(static_cast<float>(vp.x + r.x) * sx)) - 1);
+      const int y0 = std::max(0, static_cast<int>(std::floor(static_cast<float>(vp.y + r.y) * sy)) - 1);
+      const int x1 = std::min(surface_->w, static_cast<int>(std::ceil(static_cast<float>(vp.x + r.x + r.w) * sx)) + 1);
+      const int y1 = std::min(surface_->h, static_cast<int>(std::ceil(static_cast<float>(vp.y + r.y + r.h) * sy)) + 1);
       if (x1 > x0 && y1 > y0) device.push_back({x0, y0, x1 - x0, y1 - y0});
     }
     if (!device.empty()) SDL_UpdateWindowSurfaceRects(window_, device.data(), static_cast<int>(device.size()));
@@ -260,10 +260,10 @@ class SurfaceDisplay : public Display {
     SDL_RenderGetScale(renderer_, &sx, &sy);
     SDL_Rect vp;
     SDL_RenderGetViewport(renderer_, &vp);
-    const float px = static_cast<float>(surface_->w) / std::max(ww, 1),
-                py = static_cast<float>(surface_->h) / std::max(wh, 1);
-    x = static_cast<int>(std::floor(x * px / sx - vp.x));
-    y = static_cast<int>(std::floor(y * py / sy - vp.y));
+    const float px = static_cast<float>(surface_->w) / static_cast<float>(std::max(ww, 1)),
+                py = static_cast<float>(surface_->h) / static_cast<float>(std::max(wh, 1));
+    x = static_cast<int>(std::floor(static_cast<float>(x) * px / sx - static_cast<float>(vp.x)));
+    y = static_cast<int>(std::floor(static_cast<float>(y) * py / sy - static_cast<float>(vp.y)));
   }
   const char* name() const override { return "software"; }
 
@@ -298,8 +298,8 @@ std::unique_ptr<Display> OpenDisplay(SDL_Window* window, FontBook& fonts, std::s
 
 }  // namespace
 
-int RunWindow(engine::Engine& engine, const Options& options, const WindowExtras& extras,
-              const ConsoleSetup& setup, const ScriptDone& scriptDone) {
+int RunWindow(engine::Engine& engine, const Options& options, const WindowExtras& extras, const ConsoleSetup& setup,
+              const ScriptDone& scriptDone) {
   if (!options.consoleScript.empty()) {
     if (!RunConsoleScript(engine, options.consoleScript, setup)) return 1;
     if (scriptDone) scriptDone(engine);
@@ -422,7 +422,7 @@ int RunWindow(engine::Engine& engine, const Options& options, const WindowExtras
         last = now;
         state.resumed = false;
       }
-      const float dt = static_cast<float>((now - last) / freq);
+      const float dt = static_cast<float>(static_cast<double>(now - last) / freq);
       last = now;
       engine.Frame(dt);
       engine.audio().Sync(engine.scene().FindAll<engine::AudioSource>());
@@ -447,7 +447,7 @@ int RunWindow(engine::Engine& engine, const Options& options, const WindowExtras
       }
       if (final) break;
 
-      const double spent = (SDL_GetPerformanceCounter() - frameStart) / freq;
+      const double spent = static_cast<double>(SDL_GetPerformanceCounter() - frameStart) / freq;
       if (spent < period - 0.001) SDL_Delay(static_cast<Uint32>((period - spent) * 1000));
     }
     engine.RunQuitHook();
