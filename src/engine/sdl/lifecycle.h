@@ -16,8 +16,8 @@ void PrepareToLeaveCleanly();
 // One of the signals arrived, or the window is gone.
 bool LeaveRequested();
 
-// Once the window is open and drawn into (a GPU renderer may make it anew): X errors about a window that is gone no longer end the process on
-// the spot, the destruction of the window is noticed, and a display that goes away takes the
+// Once the window is open and drawn into (a GPU renderer may make it anew): X errors about a window that is gone no
+// longer end the process on the spot, the destruction of the window is noticed, and a display that goes away takes the
 // game out through one last save. Also hands the game the clipboard.
 void WatchWindow(SDL_Window* window, engine::Engine& engine);
 // The window was destroyed under the game (an event said so, or X refused a request for it).
