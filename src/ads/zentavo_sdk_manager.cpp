@@ -271,25 +271,25 @@ void ZentavoSdkManager::RewardAdInteractionListener::HandOutReward(const char* r
   // came before: a video watched to the end and then closed rewards twice.
   ZentavoSdkManager* m = OnCanvas(engine_);
   if (!m) return;
-  const int32_t mode = m->mode;
-  switch (mode) {
+  const int32_t rewardMode = m->mode;
+  switch (rewardMode) {
     case 1:
-      if (auto* r = Receiver<WarehouseMajor>(engine_, "Warehouseview", mode)) r->ADComplete();
+      if (auto* r = Receiver<WarehouseMajor>(engine_, "Warehouseview", rewardMode)) r->ADComplete();
       break;
     case 2:
-      if (auto* r = Receiver<Market>(engine_, "Market", mode)) r->Refresh();
+      if (auto* r = Receiver<Market>(engine_, "Market", rewardMode)) r->Refresh();
       break;
     case 3:
-      if (auto* r = Receiver<Create>(engine_, "CreateView", mode)) r->ADComplete();
+      if (auto* r = Receiver<Create>(engine_, "CreateView", rewardMode)) r->ADComplete();
       break;
     case 4:
-      if (auto* r = Receiver<Turntable>(engine_, "Turntableview", mode)) r->ADtime();
+      if (auto* r = Receiver<Turntable>(engine_, "Turntableview", rewardMode)) r->ADtime();
       break;
     default:
       break;
   }
   m->LoadNormalRewardAdV();
-  Debug(std::string(report) + ": reward mode " + std::to_string(mode) + ", next video requested");
+  Debug(std::string(report) + ": reward mode " + std::to_string(rewardMode) + ", next video requested");
 }
 
 void ZentavoSdkManager::RewardAdInteractionListener::OnVideoError(int32_t errCode, std::string errMsg) {
