@@ -286,9 +286,18 @@ bool Console::Run(const std::string& cmd, const std::string& rest, Json& value, 
     return true;
   }
   if (cmd == "key") {
+    // The player's keys (Escape, Space, F1, ...) always; the developer keys (one letter or
+    // digit) only with --debug-keys.
+    if (const std::string named = PlayerKeyName(rest); !named.empty()) {
+      engine_.input().Press(std::string_view(named));
+      return true;
+    }
     std::string k = rest;
     if (k.size() != 1 || !std::isalnum(static_cast<unsigned char>(k[0])))
-      return err = "key: expected one letter or digit", false;
+      return err =
+                 "key: expected one letter or digit, or a player key (Escape, Space, PageUp, PageDown, WheelUp, "
+                 "WheelDown, F1 to F12)",
+             false;
     if (!engine_.input().debugKeysEnabled) return err = "debug keys are off (start with --debug-keys)", false;
     engine_.input().Press(static_cast<char>(std::toupper(static_cast<unsigned char>(k[0]))));
     return true;
@@ -307,7 +316,9 @@ bool Console::Run(const std::string& cmd, const std::string& rest, Json& value, 
     return true;
   }
   if (cmd == "time") {
-    value = {{"timeScale", engine_.time().timeScale}, {"frames", engine_.time().frameCount}};
+    value = {{"timeScale", engine_.time().timeScale},
+             {"frames", engine_.time().frameCount},
+             {"paused", engine_.time().paused}};
     return true;
   }
   if (cmd == "state") {
