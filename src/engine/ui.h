@@ -190,6 +190,13 @@ class AudioSource : public Component {
   }
 };
 
+// The topmost button under a point of the root's space (the one drawn last among those whose
+// node is drawn and holds the point); null when none. The desktop's click test in one call.
+Button* ButtonAt(Node* root, Vec3 point);
+// Clicks `node`'s button as the pointer would, when that button is what a click on its middle
+// would reach now (not covered by a panel, a mask or the menu); false when it is not.
+bool ClickIfReachable(Node* node);
+
 // The label that shows a scene object's text: on the object itself, else the first one found
 // depth first below it (a button's caption sits on its child). Null when there is none.
 Label* LabelOf(Node* node);
