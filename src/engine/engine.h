@@ -108,4 +108,12 @@ class Engine {
   bool quitRequested_ = false;
 };
 
+// Turns the fullscreen preference over (F11, Alt+Enter, the settings' switch) and writes the
+// store at once: the menu saves nothing, and the next start should open the same way.
+inline void ToggleFullscreen(Engine& engine) {
+  auto& prefs = engine.prefs();
+  prefs.SetInt(kFullscreenKey, prefs.GetInt(kFullscreenKey, 0) != 0 ? 0 : 1);
+  prefs.Save();
+}
+
 }  // namespace engine

@@ -217,6 +217,7 @@ void BuildPicker(MainScene& m, Sell* sell) {
   sell->NextPageArrow = Button(card, "Next", "下一页", {160, 300, 0}, {120, 52}, sell, "NextPage");
   sell->PreviousPageArrow->SetActive(false);
   sell->NextPageArrow->SetActive(false);
+  sell->PageText = style::Text(card, "Page", "1/1", {196, -305, 0}, {70, 40}, 22, style::kMuted);
   Button(card, "Close", "关闭", {0, 300, 0}, {110, 52}, sell, "ExitSelectMeal", style::kMuted);
 }
 

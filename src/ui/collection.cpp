@@ -103,6 +103,7 @@ void Collection::FillPage() {
 void Collection::SetArrows() {
   ui::Show(NextPageArrow, currentPage < pageCount);
   ui::Show(PreviousPageArrow, currentPage <= pageCount && currentPage != 1);
+  ui::ShowPage(PageText, currentPage, pageCount);
 }
 
 void Collection::ViewDetail(int32_t id) {
@@ -162,6 +163,7 @@ void Collection::Reflect(engine::TypeBuilder<Collection>& t) {
       .field("meals", &Collection::meals)
       .field("NextPageArrow", &Collection::NextPageArrow)
       .field("PreviousPageArrow", &Collection::PreviousPageArrow)
+      .field("PageText", &Collection::PageText)
       .field("DetailName", &Collection::DetailName)
       .field("DetailBuff", &Collection::DetailBuff)
       .field("DetailSpend", &Collection::DetailSpend)

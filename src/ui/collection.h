@@ -24,6 +24,7 @@ class Collection : public engine::Component {
   std::vector<int32_t> meals;
   engine::Node* NextPageArrow = nullptr;
   engine::Node* PreviousPageArrow = nullptr;
+  engine::Node* PageText = nullptr;  // "2/4": the page shown of how many
   engine::Node* DetailName = nullptr;
   engine::Node* DetailBuff = nullptr;
   engine::Node* DetailSpend = nullptr;

@@ -21,6 +21,10 @@ std::string SecondsText(float seconds) {
   return text;
 }
 
+void ShowPage(engine::Node* node, int32_t current, int32_t count) {
+  SetText(node, std::to_string(current) + "/" + std::to_string(count));
+}
+
 std::string ShortNumber(int64_t n) {
   if (n < 0) return "-" + ShortNumber(n == INT64_MIN ? INT64_MAX : -n);
   if (n < 10000) return std::to_string(n);

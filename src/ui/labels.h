@@ -22,6 +22,9 @@ std::string ShortNumber(int64_t n);
 // A span of play time: "3小时05分", "12分", "不到1分钟".
 std::string PlayTimeText(int64_t seconds);
 
+// The page number of a paged list, "2/4", on `node` (nothing when it is missing).
+void ShowPage(engine::Node* node, int32_t current, int32_t count);
+
 // Seconds as the screens show a cycle time: "8秒", "6.5秒" (to a tenth).
 std::string SecondsText(float seconds);
 

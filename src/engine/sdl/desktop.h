@@ -60,9 +60,6 @@ struct WindowState {
 // background and restoring or showing it brings it back.
 void HandleEvent(engine::Engine& engine, const SDL_Event& event, WindowState& state);
 
-// F11 and Alt+Enter: turns the remembered fullscreen preference over; the window follows it.
-void ToggleFullscreen(engine::Engine& engine);
-
 // Quitting saves once if the game saves periodically, so closing the window loses nothing.
 // True when a save ran.
 bool SaveOnQuit(engine::Engine& engine);

@@ -524,7 +524,7 @@ const TextCache::Entry* SceneRenderer::LabelEntry(const engine::Label& label, co
 void SceneRenderer::TextQuad(const TextCache::Entry& e, engine::Align align, float left, float right,
                              std::optional<float> top, float out[4]) const {
   const float w = e.width / pixelScale_, h = e.height / pixelScale_;
-  out[0] = align == engine::Align::Left ? left : align == engine::Align::Right ? right - w : -w / 2;
+  out[0] = align == engine::Align::Left ? left : align == engine::Align::Right ? right - w : (left + right) / 2 - w / 2;
   out[1] = top ? *top : -h / 2;
   out[2] = w;
   out[3] = h;

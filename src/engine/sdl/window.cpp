@@ -137,7 +137,7 @@ void HandleEvent(engine::Engine& engine, const SDL_Event& e, WindowState& state)
       const bool alt = (e.key.keysym.mod & KMOD_ALT) != 0;
       // The window's own keys: they work on every screen, the menu's included.
       if (sym == SDLK_F11 || (alt && (sym == SDLK_RETURN || sym == SDLK_KP_ENTER))) {
-        ToggleFullscreen(engine);
+        engine::ToggleFullscreen(engine);
         break;
       }
       if (alt) break;  // Alt with a letter belongs to the desktop, not to the game
@@ -159,13 +159,6 @@ void HandleEvent(engine::Engine& engine, const SDL_Event& e, WindowState& state)
     default:
       break;
   }
-}
-
-void ToggleFullscreen(engine::Engine& engine) {
-  auto& prefs = engine.prefs();
-  prefs.SetInt(engine::kFullscreenKey, prefs.GetInt(engine::kFullscreenKey, 0) != 0 ? 0 : 1);
-  // Remembered at once: the menu saves nothing, and the next start should open the same way.
-  prefs.Save();
 }
 
 bool SaveOnQuit(engine::Engine& engine) {
