@@ -2,8 +2,8 @@
 
 #include "data/tables.h"
 #include "engine/engine.h"
+#include "engine/ui.h"
 #include "state/player_attribute.h"
-#include "ui/labels.h"
 #include "ui/pictures.h"
 
 void Warehouse::OnCreate() {
@@ -16,7 +16,7 @@ void Warehouse::Refresh() {
   if (!Content || !MaterialTemplate || !_playerAttribute) return;
   auto& scene = engine().scene();
   scene.DestroyChildren(Content);
-  ui::Show(EmptyHint, _playerAttribute->warehouse.empty());
+  engine::Show(EmptyHint, _playerAttribute->warehouse.empty());
   for (auto [id, count] : _playerAttribute->warehouse) {
     engine::Node* line = scene.Copy(MaterialTemplate, Content);
     const auto* rec = _loadMaterialData->Find(id);

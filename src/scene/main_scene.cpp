@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "data/tables.h"
+#include "persistence/save_on_quit.h"
 #include "scene/style.h"
 #include "state/player_attribute.h"
 #include "state/statistics.h"
@@ -12,7 +13,8 @@
 namespace scene {
 
 namespace {
-constexpr float kTopBarH = 130, kNavBarH = 100;
+using style::kNavBarH;
+using style::kTopBarH;
 
 void BuildSkeleton(MainScene& m) {
   engine::Node* root = m.scene->root();
@@ -28,7 +30,7 @@ void BuildSkeleton(MainScene& m) {
   keeper->Canvas = m.canvas;
   style::Panel(m.canvas, "Background", {0, 0, 0}, {style::kScreenW, style::kScreenH}, style::kBackground, 0);
 
-  const float viewH = style::kScreenH - kTopBarH - kNavBarH;
+  const float viewH = style::kViewH;
   const float viewY = -style::kScreenH / 2 + kTopBarH + viewH / 2;
   m.viewArea = style::Box(m.canvas, "Views", {0, viewY, 0}, {style::kScreenW, viewH});
   auto view = [&](const char* name, const char* tag, bool shown) {
@@ -75,6 +77,7 @@ bool BuildMainScene(engine::Scene& scene, engine::Settings& settings, std::strin
 }
 
 void RegisterGame(engine::Engine& engine) {
+  engine.SetQuitHook(persistence::SaveOnQuit);
   engine.RegisterScene("Main", [&engine](engine::Scene& scene, std::string& err) {
     engine::Settings settings;
     std::string path = (std::filesystem::path(engine.config().assetsDir) / "settings.json").string();
@@ -96,6 +99,11 @@ void RegisterConsole(engine::Console& console, engine::Engine& engine) {
   console.AddSingleton("GameStatistics", engine::TypeOf<GameStatistics>(),
                        [] { return GameStatistics::getInstance(); });
   console.AddSingleton("PictureTable", engine::TypeOf<PictureTable>(), [] { return PictureTable::getInstance(); });
+  console.AddCommand("state", engine::Console::Arguments::Refused,
+                     [](const std::string&, engine::Json& value, std::string&) {
+                       value = engine::TypeOf<PlayerAttribute>().Dump(PlayerAttribute::getInstance());
+                       return true;
+                     });
   AddStallConsoleCommands(console, engine);
   AddAdsConsoleCommands(console, engine);
 }

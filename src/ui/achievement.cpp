@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "engine/engine.h"
+#include "engine/ui.h"
 #include "stall/meal.h"
 #include "state/player_attribute.h"
 #include "ui/collection.h"
 #include "ui/feedback.h"
-#include "ui/labels.h"
 
 namespace ui {
 std::string AchievementKey(int32_t number) {
@@ -40,10 +40,10 @@ void Achievement::OnCreate() {
 
 void Achievement::Update(float) {
   CheckAchievement();
-  ui::SetText(EntryButton, "成就 " + std::to_string(DoneCount()) + "/" + std::to_string(kAchievements));
+  engine::SetText(EntryButton, "成就 " + std::to_string(DoneCount()) + "/" + std::to_string(kAchievements));
   if (!AchievementPanel || !AchievementPanel->IsDrawn()) return;
   for (AchievementItem* item : engine().scene().FindAll<AchievementItem>())
-    ui::SetText(item->Progress, "进度 " + ProgressText(item->id));
+    engine::SetText(item->Progress, "进度 " + ProgressText(item->id));
 }
 
 int32_t Achievement::DoneCount() {
@@ -173,8 +173,8 @@ void AchievementItem::Update(float) {
 
 void AchievementItem::Refresh() {
   const int32_t day = engine().prefs().GetInt(ui::AchievementKey(id), 0);
-  ui::SetText(State,
-              day < 1 ? "<color=#a9a9a9>未完成</color>" : "<color=#228b22>第" + std::to_string(day) + "天</color>");
+  engine::SetText(State,
+                  day < 1 ? "<color=#a9a9a9>未完成</color>" : "<color=#228b22>第" + std::to_string(day) + "天</color>");
 }
 
 void AchievementItem::Reflect(engine::TypeBuilder<AchievementItem>& t) {

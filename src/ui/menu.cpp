@@ -3,8 +3,8 @@
 #include "ads/zentavo_sdk_manager.h"
 #include "economy/market.h"
 #include "engine/engine.h"
+#include "engine/ui.h"
 #include "persistence/save_and_reload.h"
-#include "ui/labels.h"
 #include "ui/pause.h"
 #include "ui/statistics.h"
 
@@ -128,7 +128,7 @@ void Menu::ContinueGame() {
 }
 
 void Menu::EnterAboutPanel() {
-  ui::SetText(AboutText, ui::AboutText(SNACK_VERSION, engine().config().dataDir, engine().fontFiles));
+  engine::SetText(AboutText, ui::AboutText(SNACK_VERSION, engine().config().dataDir, engine().fontFiles));
   OpenPanel(AboutPanel);
 }
 void Menu::ExitAboutPanel() {
@@ -167,7 +167,7 @@ void Menu::QuitGame() {
 }
 
 void Menu::ShowSaveNotice(const char* text) {
-  ui::SetText(SaveNoticeText, text);
+  engine::SetText(SaveNoticeText, text);
   OpenPanel(SaveNoticePanel);
 }
 

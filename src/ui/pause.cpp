@@ -1,8 +1,8 @@
 #include "ui/pause.h"
 
 #include "engine/engine.h"
+#include "engine/ui.h"
 #include "persistence/save_and_reload.h"
-#include "ui/labels.h"
 
 namespace ui {
 
@@ -45,8 +45,8 @@ void Pause::Toggle() {
 
 void Pause::Update(float) {
   const bool paused = IsPaused();
-  ui::SetText(Caption, paused ? "继续" : "暂停");
-  ui::Show(Banner, paused);
+  engine::SetText(Caption, paused ? "继续" : "暂停");
+  engine::Show(Banner, paused);
   if (!paused) return;
   // Game time stands still, and the save period with it: the changes the player makes while
   // paused are kept on real time instead.

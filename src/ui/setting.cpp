@@ -6,7 +6,6 @@
 #include "engine/engine.h"
 #include "engine/ui.h"
 #include "ui/feedback.h"
-#include "ui/labels.h"
 #include "ui/menu.h"
 
 namespace ui {
@@ -35,7 +34,7 @@ int32_t Volume(engine::Prefs& prefs, const char* key) {
 void ShowVolume(engine::Node* bar, engine::Node* text, int32_t volume) {
   if (bar && bar->childCount() > 0)
     if (auto* fill = bar->child(0)->Get<engine::Image>()) fill->fillAmount = static_cast<float>(volume) / 100.0f;
-  ui::SetText(text, std::to_string(volume));
+  engine::SetText(text, std::to_string(volume));
 }
 }  // namespace
 
@@ -132,18 +131,18 @@ void Setting::RefreshSetting() {
   if (Click)
     if (auto* source = Click->Get<engine::AudioSource>())
       source->volume = sound == 1 ? static_cast<float>(soundVolume) / 100.0f : 0.0f;
-  ui::Show(MusicClose, music == 0);
-  ui::Show(MusicOpen, music == 1);
-  ui::Show(SoundEffectClose, sound == 0);
-  ui::Show(SoundEffectOpen, sound == 1);
+  engine::Show(MusicClose, music == 0);
+  engine::Show(MusicOpen, music == 1);
+  engine::Show(SoundEffectClose, sound == 0);
+  engine::Show(SoundEffectOpen, sound == 1);
   if (!SettingPanel || !SettingPanel->IsDrawn()) return;
   ShowVolume(MusicVolumeBar, MusicVolumeText, musicVolume);
   ShowVolume(SoundVolumeBar, SoundVolumeText, soundVolume);
   const bool full = prefs.GetInt(engine::kFullscreenKey, 0) != 0;
-  ui::SetText(FullscreenButton, !engine().canGoFullscreen ? "无窗口" : full ? "开" : "关");
-  ui::SetText(SaveFolderText, ui::SaveLocationText(engine().config().dataDir));
+  engine::SetText(FullscreenButton, !engine().canGoFullscreen ? "无窗口" : full ? "开" : "关");
+  engine::SetText(SaveFolderText, ui::SaveLocationText(engine().config().dataDir));
   auto* menu = Menu ? Menu->Get<::Menu>() : nullptr;
-  ui::Show(LeaveButton, menu && menu->InGame());
+  engine::Show(LeaveButton, menu && menu->InGame());
 }
 
 void Setting::Reflect(engine::TypeBuilder<Setting>& t) {

@@ -9,12 +9,15 @@
 #include "persistence/save_and_reload.h"
 #include "state/player_attribute.h"
 #include "state/statistics.h"
-#include "ui/labels.h"
+#include "ui/collection.h"
 #include "ui/pictures.h"
 
 namespace ui {
 
 namespace {
+
+using engine::SetText;
+using engine::Show;
 
 constexpr float kPanelSeconds = 0.3f;
 

@@ -13,7 +13,7 @@
 #include "state/player_attribute.h"
 #include "state/statistics.h"
 #include "support/game_fixture.h"
-#include "ui/labels.h"
+#include "ui/collection.h"
 #include "ui/statistics.h"
 
 namespace {
