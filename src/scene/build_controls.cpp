@@ -111,12 +111,7 @@ void BuildStatistics(MainScene& m) {
 
   Caption(card, "TopCaption", "销量前十", 172);
   Node* top = style::Box(card, "TopMeals", {0, 272, 0}, {490, 174});
-  auto* grid = top->Add<ui::GridLayout>();
-  grid->columns = 2;
-  grid->cellWidth = 240;
-  grid->cellHeight = 30;
-  grid->spacingX = 10;
-  grid->spacingY = 6;
+  style::Grid(top, 2, 240, 30, 10, 6);
   page->TopMeals = top;
   page->NoSales = style::Text(card, "NoSales", "还没有卖出小吃", {0, 272, 0}, {300, 30}, 18, style::kMuted);
 

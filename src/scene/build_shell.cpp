@@ -149,12 +149,7 @@ Collection* BuildCollection(MainScene& m, Node** header) {
   *header = band;
 
   Node* content = style::Box(view, "Content", {0, 2, 0}, {500, 560});
-  auto* grid = content->Add<ui::GridLayout>();
-  grid->columns = 2;
-  grid->cellWidth = 240;
-  grid->cellHeight = 100;
-  grid->spacingX = 14;
-  grid->spacingY = 12;
+  style::Grid(content, 2, 240, 100, 14, 12);
   collection->Content = content;
 
   // An owned meal: its name, its sales and its quality; a click opens the detail panel.
@@ -204,11 +199,7 @@ Collection* BuildCollection(MainScene& m, Node** header) {
   collection->DetailName = style::Bold(style::Text(card, "Name", "", {0, -196, 0}, {440, 44}, 30, style::kBrown));
 
   Node* types = style::Box(card, "Types", {0, -156, 0}, {332, 34});
-  auto* typeGrid = types->Add<ui::GridLayout>();
-  typeGrid->columns = 5;
-  typeGrid->cellWidth = 60;
-  typeGrid->cellHeight = 34;
-  typeGrid->spacingX = 8;
+  style::Grid(types, 5, 60, 34, 8);
   collection->TypeContent = types;
   Node* tag = m.scene->CreateTemplate("TypeTemplate");
   tag->size = {60, 34};

@@ -6,6 +6,7 @@
 
 #include "engine/prefs.h"
 #include "engine/sdl/desktop.h"
+#include "pointer.h"
 #include "scene/main_scene.h"
 #include "stall/sell.h"
 #include "state/player_attribute.h"
@@ -58,15 +59,7 @@ class PlayerKeys : public ::testing::Test {
   bool InGame() { return One<Menu>()->InGame(); }
   // A click through the window on the middle of `target`.
   void Click(engine::Node* target) {
-    const engine::Vec3 p = target->WorldPosition();
-    SDL_Event e{};
-    e.button.button = SDL_BUTTON_LEFT;
-    e.button.x = static_cast<int>(p.x + 270);
-    e.button.y = static_cast<int>(p.y + 480);
-    e.type = SDL_MOUSEBUTTONDOWN;
-    desktop::HandleEvent(g.engine(), e, state);
-    e.type = SDL_MOUSEBUTTONUP;
-    desktop::HandleEvent(g.engine(), e, state);
+    testing_support::ClickThroughWindow(g.engine(), state, target);
     g.Frame();
   }
   void NewGame() {
