@@ -6,6 +6,7 @@
 #include "engine/ui.h"
 #include "persistence/save_and_reload.h"
 #include "ui/pause.h"
+#include "ui/setting.h"
 #include "ui/statistics.h"
 
 #include <filesystem>
@@ -17,21 +18,26 @@ constexpr float kPanelSeconds = 0.3f;
 namespace ui {
 
 std::string AboutText(const std::string& version, const std::string& dataDir, const std::vector<std::string>& fonts) {
-  std::string text = std::string("版本 ") + version + "\n\n存档位置：\n" +
-                     (dataDir.empty() ? std::string("（只在内存中，不写入磁盘）") : dataDir + "/prefs.sqlite3") +
-                     "\n\n字体：";
   // The licence of each face the game is made for; another face brings its own terms.
   auto licence = [](const std::string& file) -> std::string {
-    const std::string name = std::filesystem::path(file).filename().string();
+    std::string name = std::filesystem::path(file).filename().string();
     if (name.find("wqy-microhei") != std::string::npos)
       return "文泉驿微米黑，Apache License 2.0 或 GPLv3（附字体例外）";
     if (name.find("NotoColorEmoji") != std::string::npos) return "Noto Color Emoji，SIL Open Font License 1.1";
-    return name + "，许可见字体自带的说明";
+    name += "，许可见字体自带的说明";
+    return name;
   };
-  if (fonts.empty()) {
-    text += "\n" + licence("wqy-microhei.ttc") + "\n" + licence("NotoColorEmoji.ttf");
-  } else {
-    for (const std::string& f : fonts) text += "\n" + licence(f);
+  // Appended piece by piece: the optimiser's overlap check misreads joins of a literal and a
+  // temporary string here.
+  std::string text = "版本 ";
+  text += version;
+  text += "\n\n存档位置：\n";
+  text += SaveLocationText(dataDir);
+  text += "\n\n字体：";
+  const std::vector<std::string> shipped = {"wqy-microhei.ttc", "NotoColorEmoji.ttf"};
+  for (const std::string& f : fonts.empty() ? shipped : fonts) {
+    text += '\n';
+    text += licence(f);
   }
   return text;
 }
