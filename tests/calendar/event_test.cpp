@@ -166,9 +166,12 @@ TEST(EventPending, ASavedPendingEventComesBackRunning) {
     lastFullTime = Bar(g)->createTime;
     Announce(g, 5);  // waits for meal 7
     ASSERT_FALSE(g.Shown("Event.Progress"));
+    // The wall clock held still: time away from the game would be replayed on continuing.
+    g.Ok("clock 1700000000");
     g.Ok("call SaveAndReload SaveData");
   }
   Game g({.dataDir = data.path()});
+  g.Ok("clock 1700000000");
   g.Ok("call Menu ContinueGame");
   EXPECT_EQ(g.Get("Event.eventId"), 5);
   EXPECT_TRUE(g.Shown("Event.EventIcon"));

@@ -32,7 +32,7 @@ const Table& AllowedIncludes() {
       {"state", {"engine", "data"}},
       // ui holds the shared pieces (tips, feedback, pictures, catalogue words) and a few screens
       // (menu, achievements, view switcher, saves panel) that drive the subsystems below them.
-      {"ui", {"engine", "data", "state", "economy", "stall", "persistence"}},
+      {"ui", {"engine", "data", "state", "economy", "stall", "persistence", "ads"}},
       {"research", {"engine", "data", "state", "ui"}},
       {"economy", {"engine", "data", "state", "research", "ui"}},
       // The board reads the event and the festival it holds; they ask it to re-evaluate.
