@@ -28,6 +28,21 @@ namespace {
 // Taken while the program's static data is set up, before main: the start the player sees.
 const auto kProcessStart = std::chrono::steady_clock::now();
 
+// Since the start: since the exec itself when the launcher wrote its wall-clock second into
+// SNACK_EXEC_AT (bash's $EPOCHREALTIME), which counts the loading of the libraries too; else
+// since the program's static data was set up.
+double MillisecondsSinceStart() {
+  if (const char* at = std::getenv("SNACK_EXEC_AT"); at && *at) {
+    char* end = nullptr;
+    const double execAt = std::strtod(at, &end);
+    if (end != at && execAt > 0) {
+      const double now = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+      return (now - execAt) * 1000.0;
+    }
+  }
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - kProcessStart).count();
+}
+
 char KeyName(SDL_Keycode sym) {
   if (sym >= SDLK_a && sym <= SDLK_z) return static_cast<char>('A' + (sym - SDLK_a));
   if (sym >= SDLK_0 && sym <= SDLK_9) return static_cast<char>('0' + (sym - SDLK_0));
@@ -458,9 +473,7 @@ int RunWindow(engine::Engine& engine, const app::Options& options, const WindowE
         rc = 1;
       }
       if (frames == 1 && extras.exitAfterFirstFrame) {
-        const double ms =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - kProcessStart).count();
-        std::printf("first frame presented after %.1f ms\n", ms);
+        std::printf("first frame presented after %.1f ms\n", MillisecondsSinceStart());
         std::fflush(stdout);
         break;
       }
