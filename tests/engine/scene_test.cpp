@@ -206,8 +206,23 @@ TEST_F(SceneTest, TagSearchTakesTheFirstMatchDepthFirst) {
   Node* a = root()->AddChild("A");
   Node* deep = a->AddChild("Deep");
   deep->tag = "Sell";
-  root()->AddChild("B")->tag = "Sell";
+  Node* b = root()->AddChild("B");
+  b->tag = "Sell";
   EXPECT_EQ(scene().FindWithTag("Sell"), deep);
+  // A search answers for the tree as it is now, whatever was found before.
+  deep->SetActive(false);
+  EXPECT_EQ(scene().FindWithTag("Sell"), b) << "the node found before was switched off";
+  deep->SetActive(true);
+  EXPECT_EQ(scene().FindWithTag("Sell"), deep) << "switched back on, it comes first again";
+  Node* earlier = a->AddChild("Earlier");
+  earlier->tag = "Sell";
+  a->AddChild("Later")->tag = "Other";
+  EXPECT_EQ(scene().FindWithTag("Sell"), deep) << "a node after it does not come first";
+  deep->tag = "Renamed";
+  EXPECT_EQ(scene().FindWithTag("Sell"), earlier) << "the node found before lost its tag";
+  scene().Destroy(earlier);
+  EXPECT_EQ(scene().FindWithTag("Sell"), b) << "the node found before was destroyed";
+  EXPECT_EQ(scene().FindWithTag("Renamed"), deep);
 }
 
 // ---- templates and copies ---------------------------------------------------------------------
