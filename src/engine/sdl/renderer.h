@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/node.h"
@@ -172,6 +173,7 @@ class SceneRenderer {
   bool clipping_ = false;
   SDL_Rect clip_{};
   std::vector<Item> items_, drawn_;
+  std::unordered_map<uint64_t, size_t> drawnAt_;  // Prepare()'s, kept for its buckets
   float drawnScale_ = 0;
   size_t cursor_ = 0;  // the item the drawing walk is at
   Stats stats_;
