@@ -186,6 +186,33 @@ class Display {
   // Pointer position in window coordinates to logical canvas pixels.
   virtual void ToLogical(int& x, int& y) const = 0;
   virtual const char* name() const = 0;
+  // Whether the last Show() drew the whole screen (a first frame, a resize, a new surface).
+  virtual bool lastWhole() const = 0;
+};
+
+// What the window's frames cost, told when it closes (with --verbose): how many were drawn,
+// and after the first, how many had to draw the whole screen, the slowest and how many took
+// longer than a 60 Hz frame.
+struct FrameCounts {
+  int64_t frames = 0, drawn = 0, whole = 0, over = 0;
+  double slowest = 0;  // ms of work in one frame: the game's step and the drawing
+  void Add(double ms, bool wasDrawn, bool wasWhole) {
+    ++frames;
+    drawn += wasDrawn;
+    if (frames == 1) return;  // the start-up's: measured on its own
+    whole += wasDrawn && wasWhole;
+    over += ms > 1000.0 / 60.0;
+    slowest = std::max(slowest, ms);
+  }
+  std::string Describe() const {
+    char line[200];
+    std::snprintf(line, sizeof line,
+                  "window frames: %lld, drawn %lld; after the first: whole-screen redraws %lld, slowest %.1f ms, "
+                  "over 16.7 ms %lld",
+                  static_cast<long long>(frames), static_cast<long long>(drawn), static_cast<long long>(whole), slowest,
+                  static_cast<long long>(over));
+    return line;
+  }
 };
 
 // A GPU renderer: its back buffer is undefined after each present, so a changed frame is drawn
@@ -207,6 +234,7 @@ class GpuDisplay : public Display {
     scene_.SetHovered(pointer.hoveredNode);
     const bool changed = !scene_.Prepare(root).empty();
     if (!changed && !lost_ && capture.empty()) return false;
+    // A GPU renderer draws every changed frame whole.
     scene_.DrawAll(root);
     if (!capture.empty()) captured = Capture(renderer_, capture);
     SDL_RenderPresent(renderer_);
@@ -216,6 +244,7 @@ class GpuDisplay : public Display {
   void Lost() override { lost_ = true; }
   void ToLogical(int&, int&) const override {}  // SDL maps the pointer for a window's renderer
   const char* name() const override { return "gpu"; }
+  bool lastWhole() const override { return true; }
 
  private:
   SDL_Renderer* renderer_;
@@ -257,6 +286,8 @@ class SurfaceDisplay : public Display {
     scene_->SetPressed(pointer.pressedNode);
     scene_->SetHovered(pointer.hoveredNode);
     const std::vector<SDL_Rect> regions = scene_->Prepare(root);
+    lastWhole_ = whole_ || (regions.size() == 1 && regions[0].x <= 0 && regions[0].y <= 0 &&
+                            regions[0].w >= static_cast<int>(kLogicalW) && regions[0].h >= static_cast<int>(kLogicalH));
     if (regions.empty() && !whole_ && capture.empty()) return false;
     if (!regions.empty()) scene_->DrawRegions(root, regions);
     SDL_RenderFlush(renderer_);
@@ -300,6 +331,7 @@ class SurfaceDisplay : public Display {
     y = static_cast<int>(std::floor(y * py / sy - vp.y));
   }
   const char* name() const override { return "software"; }
+  bool lastWhole() const override { return lastWhole_; }
 
  private:
   void Drop() {
@@ -313,7 +345,7 @@ class SurfaceDisplay : public Display {
   SDL_Surface* surface_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   std::unique_ptr<SceneRenderer> scene_;
-  bool whole_ = true, reopen_ = false;
+  bool whole_ = true, reopen_ = false, lastWhole_ = true;
 };
 
 std::unique_ptr<Display> OpenDisplay(SDL_Window* window, FontBook& fonts, std::string& err) {
@@ -425,6 +457,7 @@ int RunWindow(engine::Engine& engine, const app::Options& options, const WindowE
     const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
 
     WindowState state;
+    FrameCounts counts;
     uint64_t last = SDL_GetPerformanceCounter();
     int64_t frames = 0;
     auto handle = [&](SDL_Event e) {
@@ -467,7 +500,9 @@ int RunWindow(engine::Engine& engine, const app::Options& options, const WindowE
       const bool final = (extras.quitAfterFrames > 0 && frames >= extras.quitAfterFrames) ||
                          (frames == 1 && extras.exitAfterFirstFrame);
       bool captured = true;
-      display->Show(engine.scene().root(), state, final ? extras.captureFile : std::string(), captured);
+      const bool drawn =
+          display->Show(engine.scene().root(), state, final ? extras.captureFile : std::string(), captured);
+      counts.Add((SDL_GetPerformanceCounter() - frameStart) * 1000.0 / freq, drawn, display->lastWhole());
       if (!captured) {
         std::cerr << "snackstall: cannot capture the window to " << extras.captureFile << "\n";
         rc = 1;
@@ -482,6 +517,7 @@ int RunWindow(engine::Engine& engine, const app::Options& options, const WindowE
       const double spent = (SDL_GetPerformanceCounter() - frameStart) / freq;
       if (spent < period - 0.001) SDL_Delay(static_cast<Uint32>((period - spent) * 1000));
     }
+    engine.log().Info(counts.Describe());
     SaveOnQuit(engine);
     StopWatching(engine);
     engine.SetAudioBackend(nullptr);  // closes the mixer while SDL is still up
