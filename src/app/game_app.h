@@ -16,10 +16,6 @@ struct Options {
   uint64_t seed = 0;
   bool seedGiven = false;
   bool debugKeys = false;
-  std::string screenshot;
-  int frames = 60;
-  std::string consoleScript;
-  std::string font;
   bool verbose = false;
 };
 

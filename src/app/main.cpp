@@ -12,17 +12,20 @@
 
 int main(int argc, char** argv) {
   app::Options o;
+  // The desktop front end's own requests; a build without it still knows the flags.
+  std::string screenshot, consoleScript, font;
+  int frames = 60;
   CLI::App cli{"Snack Stall (小吃摊) - run a street-food stall: sell, buy, research, spin the wheel."};
   cli.add_flag("--headless", o.headless, "Run without a window: read console commands on stdin, answer JSON lines");
   cli.add_option("--assets", o.assetsDir, "Directory holding Data/*.csv and settings.json");
   cli.add_option("--data-dir", o.dataDir, "Directory of the saved game and settings (default: XDG data dir)");
   auto* seed = cli.add_option("--seed", o.seed, "Seed of the random numbers (for repeatable runs)");
   cli.add_flag("--debug-keys", o.debugKeys, "Enable the developer keys (A, C, D, O, P, R, S, T, W, 0-6)");
-  cli.add_option("--screenshot", o.screenshot, "Render headless with the software renderer and write a PNG");
-  cli.add_option("--frames", o.frames, "Frames to run before the screenshot (default 60)");
-  cli.add_option("--console-script", o.consoleScript,
+  cli.add_option("--screenshot", screenshot, "Render headless with the software renderer and write a PNG");
+  cli.add_option("--frames", frames, "Frames to run before the screenshot (default 60)");
+  cli.add_option("--console-script", consoleScript,
                  "Console commands to run first (before the screenshot or the window)");
-  cli.add_option("--font", o.font, "Font file to draw Chinese text with (default: found by fontconfig)");
+  cli.add_option("--font", font, "Font file to draw Chinese text with (default: found by fontconfig)");
   cli.add_flag("--verbose", o.verbose, "Echo the game log to stderr");
 #ifdef SNACK_HAVE_SDL
   desktop::WindowExtras extras;
@@ -49,17 +52,19 @@ int main(int argc, char** argv) {
   if (!engine) {
 #ifdef SNACK_HAVE_SDL
     // Started from the desktop, the player sees no terminal: the reason goes into a window too.
-    if (!o.headless && o.screenshot.empty())
-      desktop::ShowMessageWindow("小吃摊 Snack Stall", playerMessage, o.font, extras);
+    if (!o.headless && screenshot.empty())
+      desktop::ShowMessageWindow("小吃摊 Snack Stall", playerMessage, font, extras);
 #endif
     return code;
   }
 
 #ifdef SNACK_HAVE_SDL
-  if (!o.screenshot.empty()) return desktop::RunScreenshot(*engine, o, scene::RegisterConsole);
-  if (!o.headless) return desktop::RunWindow(*engine, o, extras, scene::RegisterConsole, scene::HandAdsBackToWindow);
+  const desktop::Options shown{font, consoleScript, screenshot, frames};
+  if (!screenshot.empty()) return desktop::RunScreenshot(*engine, shown, scene::RegisterConsole);
+  if (!o.headless)
+    return desktop::RunWindow(*engine, shown, extras, scene::RegisterConsole, scene::HandAdsBackToWindow);
 #else
-  if (!o.screenshot.empty()) {
+  if (!screenshot.empty()) {
     std::cerr << "snackstall: this build has no renderer for --screenshot\n";
     return 1;
   }

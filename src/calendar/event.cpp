@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <limits>
 
-#include "calendar/stall_buffs.h"
 #include "data/tables.h"
 #include "engine/engine.h"
 #include "engine/numbers.h"
 #include "research/progress.h"
+#include "stall/stall_buffs.h"
 #include "state/player_attribute.h"
 
 namespace calendar {
@@ -97,7 +97,7 @@ void Event::GetBuff() {
 }
 
 void Event::AddBuff() {
-  calendar::RefreshStallBuffs(engine(), Sell);
+  stall::RefreshStallBuffs(engine(), Sell);
 }
 
 void Event::DeleteBuff() {
@@ -108,7 +108,7 @@ void Event::DeleteBuff() {
     bar->Refresh();
   }
   if (Progress) Progress->SetActive(false);
-  calendar::RefreshStallBuffs(engine(), Sell);
+  stall::RefreshStallBuffs(engine(), Sell);
 }
 
 void Event::RefreshTips() {

@@ -2,8 +2,8 @@
 
 #include "data/tables.h"
 #include "engine/engine.h"
+#include "engine/ui.h"
 #include "state/player_attribute.h"
-#include "ui/labels.h"
 #include "ui/pictures.h"
 
 void Warehouse::OnCreate() {
@@ -15,7 +15,7 @@ void Warehouse::OnCreate() {
 void Warehouse::Refresh() {
   if (!Content || !MaterialTemplate || !_playerAttribute) return;
   auto& scene = engine().scene();
-  ui::Show(EmptyHint, _playerAttribute->warehouse.empty());
+  engine::Show(EmptyHint, _playerAttribute->warehouse.empty());
   // The lines there are rewritten where they stand and only the difference is made or taken
   // away: a sale changes a count, not the whole strip.
   size_t at = 0;

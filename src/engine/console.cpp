@@ -7,12 +7,16 @@
 
 namespace engine {
 
+Console::Console(Engine& engine) : engine_(engine) {
+  AddBuiltIns();
+}
+
 void Console::AddSingleton(const std::string& name, const TypeInfo& type, std::function<void*()> get) {
   singletons_[name] = {&type, std::move(get)};
 }
 
-void Console::AddCommand(const std::string& name, Command handler) {
-  commands_[name] = std::move(handler);
+void Console::AddCommand(const std::string& name, Arguments arguments, Command handler) {
+  commands_[name] = {std::move(handler), arguments};
 }
 
 std::vector<std::string> Console::SplitArgs(const std::string& text, std::string& err) {
@@ -196,171 +200,202 @@ bool Console::ResolveField(const std::string& written, Target& target, const Fie
 }
 
 bool Console::Run(const std::string& cmd, const std::string& rest, Json& value, std::string& err) {
-  // A word after a command that takes none is a typo, not something to ignore: "quit now" must
-  // not end a script that meant something else.
-  static const char* const kNoArguments[] = {"pause", "resume", "time", "state", "prefs",
-                                             "log",   "quit",   "tips", "toasts"};
-  for (const char* name : kNoArguments)
-    if (cmd == name && !rest.empty()) return err = cmd + " takes no arguments", false;
-  if (cmd == "frame") {
-    double dt = 1.0 / 60.0;
-    if (!rest.empty() && (!ParseNumber(rest, dt) || dt < 0)) return err = "frame: expected a time in seconds", false;
-    engine_.Frame(static_cast<float>(dt));
+  const auto it = commands_.find(cmd);
+  if (it == commands_.end()) return err = "unknown command " + cmd, false;
+  if (it->second.arguments == Arguments::Refused && !rest.empty()) return err = cmd + " takes no arguments", false;
+  return it->second.handler(rest, value, err);
+}
+
+void Console::AddBuiltIns() {
+  auto member = [this](bool (Console::*run)(const std::string&, Json&, std::string&)) {
+    return
+        [this, run](const std::string& rest, Json& value, std::string& err) { return (this->*run)(rest, value, err); };
+  };
+  AddCommand("frame", Arguments::Taken, member(&Console::Frame));
+  AddCommand("advance", Arguments::Taken, member(&Console::Advance));
+  AddCommand("call", Arguments::Taken, member(&Console::Call));
+  AddCommand("get", Arguments::Taken, member(&Console::Get));
+  AddCommand("set", Arguments::Taken, member(&Console::Set));
+  AddCommand("text", Arguments::Taken, member(&Console::Text));
+  AddCommand("shown", Arguments::Taken, member(&Console::Shown));
+  AddCommand("key", Arguments::Taken, member(&Console::Key));
+  AddCommand("clock", Arguments::Taken, member(&Console::Clock));
+  AddCommand("prefs-set", Arguments::Taken, member(&Console::PrefsSet));
+  AddCommand("prefs-delete", Arguments::Taken, member(&Console::PrefsDelete));
+  AddCommand("pause", Arguments::Refused, [this](const std::string&, Json&, std::string&) {
+    engine_.NotifyPause(true);
     return true;
-  }
-  if (cmd == "advance") {
-    std::vector<std::string> args = SplitArgs(rest, err);
-    double seconds = 0, dt = 1.0 / 60.0;
-    if (args.empty() || args.size() > 2 || !ParseNumber(args[0], seconds) || seconds < 0 ||
-        (args.size() == 2 && (!ParseNumber(args[1], dt) || dt <= 0)))
-      return err = "advance: expected SECONDS [DT] with DT > 0", false;
-    // A typo such as "advance 1e9" or a DT of 1e-12 would otherwise keep the console busy for
-    // days; ten million frames is already more than a day of play at 60 frames a second.
-    constexpr double kMaxFrames = 1e7;
-    if (seconds / dt > kMaxFrames + 1) return err = "advance: more than 10000000 frames", false;
-    // Count the frames first: summing DT frame by frame drifts, and "advance 10000" would end
-    // on an extra sliver of a frame. A quotient within rounding of a whole number is that number.
-    const double quotient = seconds / dt;
-    int64_t frames = std::llround(quotient);
-    if (std::fabs(quotient - static_cast<double>(frames)) > 1e-9 * std::max(1.0, quotient))
-      frames = static_cast<int64_t>(std::ceil(quotient));
-    if (frames > static_cast<int64_t>(kMaxFrames)) return err = "advance: more than 10000000 frames", false;
-    for (int64_t i = 0; i < frames; ++i) {
-      // The last frame takes what is left of SECONDS.
-      const double step = i + 1 < frames ? dt : seconds - static_cast<double>(frames - 1) * dt;
-      engine_.Frame(static_cast<float>(step));
-    }
-    value = frames;
+  });
+  AddCommand("resume", Arguments::Refused, [this](const std::string&, Json&, std::string&) {
+    engine_.NotifyPause(false);
     return true;
-  }
-  if (cmd == "call") {
-    std::vector<std::string> args = SplitArgs(rest, err);
-    if (!err.empty()) return false;
-    if (args.size() < 2) return err = "call: expected TARGET OP [ARG ...]", false;
-    Target t;
-    if (!ResolveTarget(args[0], t, err)) return false;
-    const OpInfo* op = t.type->Op(args[1]);
-    if (!op) return err = "unknown operation " + args[1] + " of " + t.type->name, false;
-    Json jargs = Json::array();
-    for (size_t i = 2; i < args.size(); ++i) {
-      Json a;
-      if (!ParseJson(args[i], a, err)) return false;
-      jargs.push_back(std::move(a));
-    }
-    return op->invoke(t.object, jargs, value, err);
-  }
-  if (cmd == "get" || cmd == "set" || cmd == "text" || cmd == "shown") {
-    std::string written = rest, json;
-    if (cmd == "set") {
-      size_t sp = rest.find_first_of(" \t");
-      if (sp == std::string::npos) return err = "set: expected TARGET.FIELD JSON", false;
-      written = rest.substr(0, sp);
-      json = Trim(rest.substr(sp));
-    }
-    Target t;
-    const FieldInfo* f = nullptr;
-    if (!ResolveField(written, t, f, err)) return false;
-    if (cmd == "get") {
-      value = f->get(t.object);
-      return true;
-    }
-    if (cmd == "set") {
-      if (!f->set) return err = f->name + " is a reference and cannot be set", false;
-      Json j;
-      if (!ParseJson(json, j, err)) return false;
-      return f->set(t.object, j, err);
-    }
-    Node* node = nullptr;
-    if (f->kind == FieldKind::NodeRef)
-      node = *f->nodeSlot(t.object);
-    else if (f->kind == FieldKind::ComponentRef) {
-      Component* c = f->getComponent(t.object);
-      node = c ? c->node() : nullptr;
-    } else
-      return err = f->name + " is not a reference to a scene object", false;
-    if (!node) return err = f->name + " references nothing", false;
-    if (cmd == "shown") {
-      value = node->IsDrawn();
-      return true;
-    }
-    Label* label = LabelOf(node);
-    if (!label) return err = f->name + " has no text label", false;
-    value = label->text;
-    return true;
-  }
-  if (cmd == "key") {
-    std::string k = rest;
-    if (k.size() != 1 || !std::isalnum(static_cast<unsigned char>(k[0])))
-      return err = "key: expected one letter or digit", false;
-    if (!engine_.input().debugKeysEnabled) return err = "debug keys are off (start with --debug-keys)", false;
-    engine_.input().Press(static_cast<char>(std::toupper(static_cast<unsigned char>(k[0]))));
-    return true;
-  }
-  if (cmd == "pause" || cmd == "resume") {
-    engine_.NotifyPause(cmd == "pause");
-    return true;
-  }
-  if (cmd == "clock") {
-    Json j;
-    int64_t seconds = 0;
-    std::string why;
-    if (!ParseJson(rest, j, err) || !JsonTraits<int64_t>::From(j, seconds, why))
-      return err = "clock: expected whole UNIX seconds", false;
-    engine_.clock().Set(seconds);
-    return true;
-  }
-  if (cmd == "time") {
+  });
+  AddCommand("time", Arguments::Refused, [this](const std::string&, Json& value, std::string&) {
     value = {{"timeScale", engine_.time().timeScale}, {"frames", engine_.time().frameCount}};
     return true;
-  }
-  if (cmd == "state") {
-    Target t;
-    if (!ResolveTarget("PlayerAttribute", t, err)) return false;
-    value = t.type->Dump(t.object);
-    return true;
-  }
-  if (cmd == "prefs") {
+  });
+  AddCommand("prefs", Arguments::Refused, [this](const std::string&, Json& value, std::string&) {
     value = engine_.prefs().Dump();
     return true;
-  }
-  if (cmd == "prefs-set") {
-    size_t sp = rest.find_first_of(" \t");
-    if (sp == std::string::npos) return err = "prefs-set: expected KEY JSON", false;
-    std::string key = rest.substr(0, sp);
-    Json j;
-    if (!ParseJson(Trim(rest.substr(sp)), j, err)) return false;
-    if (j.is_number_integer()) {
-      // Read through the checked conversion: a huge unsigned value must not wrap into range.
-      int32_t v = 0;
-      std::string why;
-      if (!JsonTraits<int32_t>::From(j, v, why)) return err = "prefs-set: integer out of range", false;
-      engine_.prefs().SetInt(key, v);
-    } else if (j.is_string()) {
-      engine_.prefs().SetString(key, j.get<std::string>());
-    } else {
-      return err = "prefs-set: value must be an integer or a string", false;
-    }
-    engine_.prefs().Save();
-    return true;
-  }
-  if (cmd == "prefs-delete") {
-    if (rest.empty()) return err = "prefs-delete: expected KEY", false;
-    engine_.prefs().DeleteKey(rest);
-    engine_.prefs().Save();
-    return true;
-  }
-  if (cmd == "log") {
+  });
+  AddCommand("log", Arguments::Refused, [this](const std::string&, Json& value, std::string&) {
     value = Json::array();
     for (const auto& l : engine_.log().lines()) value.push_back((l.error ? "error: " : "") + l.text);
     return true;
-  }
-  if (cmd == "quit") {
+  });
+  AddCommand("quit", Arguments::Refused, [this](const std::string&, Json&, std::string&) {
     quit_ = true;
     return true;
+  });
+}
+
+bool Console::Frame(const std::string& rest, Json&, std::string& err) {
+  double dt = 1.0 / 60.0;
+  if (!rest.empty() && (!ParseNumber(rest, dt) || dt < 0)) return err = "frame: expected a time in seconds", false;
+  engine_.Frame(static_cast<float>(dt));
+  return true;
+}
+
+bool Console::Advance(const std::string& rest, Json& value, std::string& err) {
+  std::vector<std::string> args = SplitArgs(rest, err);
+  double seconds = 0, dt = 1.0 / 60.0;
+  if (args.empty() || args.size() > 2 || !ParseNumber(args[0], seconds) || seconds < 0 ||
+      (args.size() == 2 && (!ParseNumber(args[1], dt) || dt <= 0)))
+    return err = "advance: expected SECONDS [DT] with DT > 0", false;
+  // A typo such as "advance 1e9" or a DT of 1e-12 would otherwise keep the console busy for
+  // days; ten million frames is already more than a day of play at 60 frames a second.
+  constexpr double kMaxFrames = 1e7;
+  if (seconds / dt > kMaxFrames + 1) return err = "advance: more than 10000000 frames", false;
+  // Count the frames first: summing DT frame by frame drifts, and "advance 10000" would end
+  // on an extra sliver of a frame. A quotient within rounding of a whole number is that number.
+  const double quotient = seconds / dt;
+  int64_t frames = std::llround(quotient);
+  if (std::fabs(quotient - static_cast<double>(frames)) > 1e-9 * std::max(1.0, quotient))
+    frames = static_cast<int64_t>(std::ceil(quotient));
+  if (frames > static_cast<int64_t>(kMaxFrames)) return err = "advance: more than 10000000 frames", false;
+  for (int64_t i = 0; i < frames; ++i) {
+    // The last frame takes what is left of SECONDS.
+    const double step = i + 1 < frames ? dt : seconds - static_cast<double>(frames - 1) * dt;
+    engine_.Frame(static_cast<float>(step));
   }
-  if (auto it = commands_.find(cmd); it != commands_.end()) return it->second(rest, value, err);
-  if (cmd == "tips" || cmd == "toasts" || cmd == "ads") return err = cmd + ": not available in this build", false;
-  return err = "unknown command " + cmd, false;
+  value = frames;
+  return true;
+}
+
+bool Console::Call(const std::string& rest, Json& value, std::string& err) {
+  std::vector<std::string> args = SplitArgs(rest, err);
+  if (!err.empty()) return false;
+  if (args.size() < 2) return err = "call: expected TARGET OP [ARG ...]", false;
+  Target t;
+  if (!ResolveTarget(args[0], t, err)) return false;
+  const OpInfo* op = t.type->Op(args[1]);
+  if (!op) return err = "unknown operation " + args[1] + " of " + t.type->name, false;
+  Json jargs = Json::array();
+  for (size_t i = 2; i < args.size(); ++i) {
+    Json a;
+    if (!ParseJson(args[i], a, err)) return false;
+    jargs.push_back(std::move(a));
+  }
+  return op->invoke(t.object, jargs, value, err);
+}
+
+bool Console::Get(const std::string& rest, Json& value, std::string& err) {
+  Target t;
+  const FieldInfo* f = nullptr;
+  if (!ResolveField(rest, t, f, err)) return false;
+  value = f->get(t.object);
+  return true;
+}
+
+bool Console::Set(const std::string& rest, Json&, std::string& err) {
+  const size_t sp = rest.find_first_of(" \t");
+  if (sp == std::string::npos) return err = "set: expected TARGET.FIELD JSON", false;
+  Target t;
+  const FieldInfo* f = nullptr;
+  if (!ResolveField(rest.substr(0, sp), t, f, err)) return false;
+  if (!f->set) return err = f->name + " is a reference and cannot be set", false;
+  Json j;
+  if (!ParseJson(Trim(rest.substr(sp)), j, err)) return false;
+  return f->set(t.object, j, err);
+}
+
+bool Console::ReferencedNode(const std::string& written, Node*& node, const FieldInfo*& field, std::string& err) const {
+  Target t;
+  if (!ResolveField(written, t, field, err)) return false;
+  node = nullptr;
+  if (field->kind == FieldKind::NodeRef) {
+    node = *field->nodeSlot(t.object);
+  } else if (field->kind == FieldKind::ComponentRef) {
+    Component* c = field->getComponent(t.object);
+    node = c ? c->node() : nullptr;
+  } else {
+    return err = field->name + " is not a reference to a scene object", false;
+  }
+  return node != nullptr || (err = field->name + " references nothing", false);
+}
+
+bool Console::Text(const std::string& rest, Json& value, std::string& err) {
+  Node* node = nullptr;
+  const FieldInfo* field = nullptr;
+  if (!ReferencedNode(rest, node, field, err)) return false;
+  Label* label = LabelOf(node);
+  if (!label) return err = field->name + " has no text label", false;
+  value = label->text;
+  return true;
+}
+
+bool Console::Shown(const std::string& rest, Json& value, std::string& err) {
+  Node* node = nullptr;
+  const FieldInfo* field = nullptr;
+  if (!ReferencedNode(rest, node, field, err)) return false;
+  value = node->IsDrawn();
+  return true;
+}
+
+bool Console::Key(const std::string& rest, Json&, std::string& err) {
+  if (rest.size() != 1 || !std::isalnum(static_cast<unsigned char>(rest[0])))
+    return err = "key: expected one letter or digit", false;
+  if (!engine_.input().debugKeysEnabled) return err = "debug keys are off (start with --debug-keys)", false;
+  engine_.input().Press(static_cast<char>(std::toupper(static_cast<unsigned char>(rest[0]))));
+  return true;
+}
+
+bool Console::Clock(const std::string& rest, Json&, std::string& err) {
+  Json j;
+  int64_t seconds = 0;
+  std::string why;
+  if (!ParseJson(rest, j, err) || !JsonTraits<int64_t>::From(j, seconds, why))
+    return err = "clock: expected whole UNIX seconds", false;
+  engine_.clock().Set(seconds);
+  return true;
+}
+
+bool Console::PrefsSet(const std::string& rest, Json&, std::string& err) {
+  const size_t sp = rest.find_first_of(" \t");
+  if (sp == std::string::npos) return err = "prefs-set: expected KEY JSON", false;
+  const std::string key = rest.substr(0, sp);
+  Json j;
+  if (!ParseJson(Trim(rest.substr(sp)), j, err)) return false;
+  if (j.is_number_integer()) {
+    // Read through the checked conversion: a huge unsigned value must not wrap into range.
+    int32_t v = 0;
+    std::string why;
+    if (!JsonTraits<int32_t>::From(j, v, why)) return err = "prefs-set: integer out of range", false;
+    engine_.prefs().SetInt(key, v);
+  } else if (j.is_string()) {
+    engine_.prefs().SetString(key, j.get<std::string>());
+  } else {
+    return err = "prefs-set: value must be an integer or a string", false;
+  }
+  engine_.prefs().Save();
+  return true;
+}
+
+bool Console::PrefsDelete(const std::string& rest, Json&, std::string& err) {
+  if (rest.empty()) return err = "prefs-delete: expected KEY", false;
+  engine_.prefs().DeleteKey(rest);
+  engine_.prefs().Save();
+  return true;
 }
 
 }  // namespace engine

@@ -69,6 +69,13 @@ class Engine {
   void NotifyPause(bool paused);
   bool inBackground() const { return inBackground_; }
 
+  // What the game keeps when the application leaves for good (the window closed, a signal, the
+  // display gone). The game installs it; the front end runs it once on its way out, between
+  // frames. It answers whether it kept anything; without one, leaving keeps nothing.
+  using QuitHook = std::function<bool(Engine&)>;
+  void SetQuitHook(QuitHook hook) { quitHook_ = std::move(hook); }
+  bool RunQuitHook() { return quitHook_ ? quitHook_(*this) : false; }
+
   // The platform's screen sleep timeout; -1 keeps the screen on.
   int screenSleepTimeout = 0;
 
@@ -95,6 +102,7 @@ class Engine {
   std::unique_ptr<Scene> scene_;
   std::string pendingScene_;
   bool inBackground_ = false;
+  QuitHook quitHook_;
 };
 
 }  // namespace engine

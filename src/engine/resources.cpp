@@ -176,6 +176,14 @@ int32_t Settings::IntOneOf(const std::string& key, const std::vector<int32_t>& a
   return v;
 }
 
+int32_t Settings::IntEqualTo(const std::string& key, int32_t expected, const std::string& what) {
+  const size_t failedBefore = failedReads_;
+  const int32_t v = Int(key);
+  if (failedReads_ == failedBefore && v != expected)
+    Fail(key, "should be " + std::to_string(expected) + ", " + what + ", found " + std::to_string(v));
+  return v;
+}
+
 float Settings::FloatAtLeast(const std::string& key, float least) {
   const size_t failedBefore = failedReads_;
   const float v = Float(key);

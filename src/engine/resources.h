@@ -34,6 +34,8 @@ class Settings {
   int32_t IntAtLeast(const std::string& key, int32_t least);
   int32_t IntInRange(const std::string& key, int32_t least, int32_t most);
   int32_t IntOneOf(const std::string& key, const std::vector<int32_t>& allowed);
+  // A number the rest of the game fixes (`what` says by what, for the message).
+  int32_t IntEqualTo(const std::string& key, int32_t expected, const std::string& what);
   float FloatAbove(const std::string& key, float bound);
   float FloatAtLeast(const std::string& key, float least);
   // `length` integers, each larger than the one before, the first at least `least`.

@@ -45,6 +45,10 @@ void SetText(Node* node, const std::string& text) {
   if (auto* label = LabelOf(node)) label->text = text;
 }
 
+void Show(Node* node, bool shown) {
+  if (node) node->SetActive(shown);
+}
+
 void AudioSource::Play() {
   playCount = SatAdd(playCount, 1);
   engine().audio().Play(*this);

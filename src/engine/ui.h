@@ -147,6 +147,8 @@ class AudioSource : public Component {
 Label* LabelOf(Node* node);
 // Writes `text` into that label; a missing object or label changes nothing.
 void SetText(Node* node, const std::string& text);
+// Makes a scene object active or inactive; a missing object changes nothing.
+void Show(Node* node, bool shown);
 
 // Where sound goes. The silent backend plays nothing; the desktop sets a real one.
 class AudioBackend {

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "persistence/save_and_reload.h"
+#include "stall/meal.h"
 
 class Warehouse;
 class Meal;
@@ -17,7 +18,7 @@ class Event;
 class CrazyThursday;
 
 namespace persistence {
-inline constexpr size_t kSlots = 5;
+inline constexpr size_t kSlots = static_cast<size_t>(stall::kSlotCount);
 inline constexpr size_t kOffers = 10;
 }  // namespace persistence
 

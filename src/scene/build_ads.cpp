@@ -231,15 +231,17 @@ void AddAdsConsoleCommands(engine::Console& console, engine::Engine& engine) {
   StandInAdService::SetDefaultMode(StandInAdService::Mode::Scripted);
   if (auto service = SceneService(engine)) service->SetMode(StandInAdService::Mode::Scripted);
 
-  console.AddCommand("ads", [&engine](const std::string& rest, engine::Json& value, std::string& err) {
-    return AdsCommand(engine, rest, value, err);
-  });
-  console.AddCommand("toasts", [&engine](const std::string&, engine::Json& value, std::string&) {
-    value = engine::Json::array();
-    for (auto* toasts : engine.scene().FindAll<ToastService>())
-      for (const auto& text : toasts->LiveTexts()) value.push_back(text);
-    return true;
-  });
+  console.AddCommand("ads", engine::Console::Arguments::Taken,
+                     [&engine](const std::string& rest, engine::Json& value, std::string& err) {
+                       return AdsCommand(engine, rest, value, err);
+                     });
+  console.AddCommand("toasts", engine::Console::Arguments::Refused,
+                     [&engine](const std::string&, engine::Json& value, std::string&) {
+                       value = engine::Json::array();
+                       for (auto* toasts : engine.scene().FindAll<ToastService>())
+                         for (const auto& text : toasts->LiveTexts()) value.push_back(text);
+                       return true;
+                     });
 }
 
 void HandAdsBackToWindow(engine::Engine& engine) {

@@ -22,7 +22,7 @@ using engine::Color;
 using engine::Node;
 
 constexpr float kViewW = style::kScreenW;
-constexpr float kViewH = 730;
+using style::kViewH;
 constexpr float kTop = -kViewH / 2;
 
 void SetBold(Node* n) {

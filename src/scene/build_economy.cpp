@@ -17,7 +17,7 @@ using engine::Align;
 using engine::Node;
 
 constexpr float kViewW = style::kScreenW;
-constexpr float kViewH = 730;
+using style::kViewH;
 constexpr float kTop = -kViewH / 2;
 
 engine::Node* Title(Node* view, const std::string& text) {

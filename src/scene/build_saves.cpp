@@ -32,8 +32,8 @@ Node* ClosedModal(Node* parent, const std::string& name, engine::Vec2 cardSize, 
 void BuildNotices(Node* layer) {
   auto* notice = layer->Add<SaveNotice>();
   // Just under the top bar, over whatever view or menu is shown, and not in the way of a click.
-  Node* banner =
-      style::Panel(layer, "SaveFailedBanner", {0, -480 + 130 + 30, 0}, {style::kScreenW, 60}, style::kHeaderDark, 0);
+  Node* banner = style::Panel(layer, "SaveFailedBanner", {0, -style::kScreenH / 2 + style::kTopBarH + 30, 0},
+                              {style::kScreenW, 60}, style::kHeaderDark, 0);
   notice->BannerText = Wrapped(banner, "Text", "", {0, 0, 0}, {style::kScreenW - 30, 56}, 20, style::kWhite);
   banner->scale = {0, 0, 0};
   notice->Banner = banner;

@@ -30,7 +30,7 @@ using engine::Node;
 using engine::Vec2;
 using engine::Vec3;
 
-constexpr float kViewH = 730;
+using style::kViewH;
 constexpr float kViewTop = -kViewH / 2;
 constexpr engine::Color kPlate{255, 240, 214, 255};
 using engine::Color;

@@ -25,7 +25,7 @@ using engine::Vec2;
 using engine::Vec3;
 
 constexpr float kViewW = style::kScreenW;
-constexpr float kViewH = 730;
+using style::kViewH;
 constexpr float kTop = -kViewH / 2;
 constexpr float kTitleH = 48;
 // The stock strip: four kinds of material to a row, five rows; more kinds draw smaller.
@@ -34,7 +34,6 @@ constexpr float kStockRowH = 19, kStockCellW = 113;
 constexpr float kStockH = kStockRows * kStockRowH + 12;
 constexpr float kCardW = 520, kCardH = 107;
 constexpr float kSlotPitch = kCardH + 6;
-constexpr int kSlots = 5;
 // The card's columns: the picture on its plate at the left, the texts from kTextLeft to the
 // right edge of the remove button.
 constexpr float kPlateX = -213, kTextLeft = -162, kTextRight = 248;
@@ -288,7 +287,6 @@ void BuildStall(MainScene& m) {
   Node* board = style::Box(m.sellView, "Board", {0, 0, 0}, {kViewW, kViewH});
   board->tag = "Sell";
   auto* sell = board->Add<Sell>();
-  sell->maxSell = m.settings->IntAtLeast("Sell.maxSell", 1);
   sell->countEachPage = m.settings->IntAtLeast("Sell.countEachPage", 1);
 
   Node* title = style::Panel(board, "Title", {0, kTop + kTitleH / 2, 0}, {kViewW, kTitleH}, style::kPaper, 0);
@@ -316,7 +314,11 @@ void BuildStall(MainScene& m) {
   sell->Meals = container;
   Node* saleFigure = style::FigureTemplate(*m.scene, "SaleFigure", 24, kMoney, 104);
   Node* cookFigure = style::FigureTemplate(*m.scene, "CookFigure", 19, style::kGreen, 96);
-  for (int i = 0; i < kSlots; ++i) BuildSlot(m, container, i, saleFigure, cookFigure);
+  for (int32_t i = 0; i < stall::kSlotCount; ++i) BuildSlot(m, container, i, saleFigure, cookFigure);
+  // The board is as wide as the slots built; a tuning file that says otherwise is refused.
+  int32_t built = 0;
+  for (size_t i = 0; i < container->childCount(); ++i) built += container->child(i)->Get<Meal>() ? 1 : 0;
+  sell->maxSell = m.settings->IntEqualTo("Sell.maxSell", built, "the slots on the board");
 
   BuildPicker(m, sell);
   // Show the marker that fits the board as built.
@@ -327,12 +329,13 @@ void BuildStall(MainScene& m) {
 }
 
 void AddStallConsoleCommands(engine::Console& console, engine::Engine& engine) {
-  console.AddCommand("tips", [&engine](const std::string&, engine::Json& value, std::string&) {
-    value = engine::Json::array();
-    for (Tips* t : engine.scene().FindAll<Tips>())
-      for (const std::string& text : t->LiveTexts()) value.push_back(text);
-    return true;
-  });
+  console.AddCommand("tips", engine::Console::Arguments::Refused,
+                     [&engine](const std::string&, engine::Json& value, std::string&) {
+                       value = engine::Json::array();
+                       for (Tips* t : engine.scene().FindAll<Tips>())
+                         for (const std::string& text : t->LiveTexts()) value.push_back(text);
+                       return true;
+                     });
 }
 
 }  // namespace scene

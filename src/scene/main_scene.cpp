@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "data/tables.h"
+#include "persistence/save_on_quit.h"
 #include "scene/style.h"
 #include "state/player_attribute.h"
 #include "ui/pictures.h"
@@ -10,7 +11,8 @@
 namespace scene {
 
 namespace {
-constexpr float kTopBarH = 130, kNavBarH = 100;
+using style::kNavBarH;
+using style::kTopBarH;
 
 void BuildSkeleton(MainScene& m) {
   engine::Node* root = m.scene->root();
@@ -23,7 +25,7 @@ void BuildSkeleton(MainScene& m) {
   m.canvas->tag = "Canvas";
   style::Panel(m.canvas, "Background", {0, 0, 0}, {style::kScreenW, style::kScreenH}, style::kBackground, 0);
 
-  const float viewH = style::kScreenH - kTopBarH - kNavBarH;
+  const float viewH = style::kViewH;
   const float viewY = -style::kScreenH / 2 + kTopBarH + viewH / 2;
   m.viewArea = style::Box(m.canvas, "Views", {0, viewY, 0}, {style::kScreenW, viewH});
   auto view = [&](const char* name, const char* tag, bool shown) {
@@ -69,6 +71,7 @@ bool BuildMainScene(engine::Scene& scene, engine::Settings& settings, std::strin
 }
 
 void RegisterGame(engine::Engine& engine) {
+  engine.SetQuitHook(persistence::SaveOnQuit);
   engine.RegisterScene("Main", [&engine](engine::Scene& scene, std::string& err) {
     engine::Settings settings;
     std::string path = (std::filesystem::path(engine.config().assetsDir) / "settings.json").string();
@@ -88,6 +91,11 @@ void RegisterConsole(engine::Console& console, engine::Engine& engine) {
                        [] { return LoadEventlData::getInstance(); });
   console.AddSingleton("LoadCrazyData", engine::TypeOf<LoadCrazyData>(), [] { return LoadCrazyData::getInstance(); });
   console.AddSingleton("PictureTable", engine::TypeOf<PictureTable>(), [] { return PictureTable::getInstance(); });
+  console.AddCommand("state", engine::Console::Arguments::Refused,
+                     [](const std::string&, engine::Json& value, std::string&) {
+                       value = engine::TypeOf<PlayerAttribute>().Dump(PlayerAttribute::getInstance());
+                       return true;
+                     });
   AddStallConsoleCommands(console, engine);
   AddAdsConsoleCommands(console, engine);
 }

@@ -15,6 +15,10 @@ using engine::Node;
 using engine::Vec3;
 
 constexpr float kScreenW = 540, kScreenH = 960;
+// The bars above and below the views, and the height every view and full-view panel is laid
+// out in: what the screen leaves between the bars.
+constexpr float kTopBarH = 130, kNavBarH = 100;
+constexpr float kViewH = kScreenH - kTopBarH - kNavBarH;
 
 // Palette: warm paper, tomato red, mustard, soy brown, leaf green.
 constexpr Color kBackground{255, 244, 224, 255};

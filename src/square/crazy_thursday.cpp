@@ -1,7 +1,7 @@
 #include "square/crazy_thursday.h"
 
-#include "calendar/stall_buffs.h"
 #include "engine/engine.h"
+#include "stall/stall_buffs.h"
 #include "state/player_attribute.h"
 #include "ui/feedback.h"
 #include "ui/tips.h"
@@ -34,7 +34,7 @@ void CrazyThursday::Play() {
   }
   _playerAttribute->AddMoney(-static_cast<int64_t>(spend));
   isPlaying = true;
-  calendar::RefreshStallBuffs(engine(), Sell);
+  stall::RefreshStallBuffs(engine(), Sell);
   ShowTip("成功参与美食节~！");
 }
 
@@ -58,7 +58,7 @@ void CrazyThursday::Refresh() {
 void CrazyThursday::OverGame() {
   isPlaying = false;
   buffID = 0;
-  calendar::RefreshStallBuffs(engine(), Sell);
+  stall::RefreshStallBuffs(engine(), Sell);
 }
 
 void CrazyThursday::GetTodayBuff() {

@@ -5,12 +5,12 @@
 #include "economy/warehouse.h"
 #include "engine/engine.h"
 #include "engine/numbers.h"
+#include "engine/ui.h"
 #include "research/progress.h"
 #include "stall/sell.h"
 #include "state/player_attribute.h"
 #include "ui/collection.h"
 #include "ui/feedback.h"
-#include "ui/labels.h"
 #include "ui/pictures.h"
 #include "ui/tips.h"
 
@@ -31,7 +31,7 @@ const char* const kRiseText[4] = {"", "的品质提升为<color=#666600>熟练</
 
 using engine::SetText;
 
-using ui::Show;
+using engine::Show;
 
 }  // namespace
 

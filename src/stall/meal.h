@@ -10,6 +10,12 @@ class LoadMealData;
 class LoadMaterialData;
 class LoadBuffData;
 
+namespace stall {
+// The stall board's selling positions. The board builder, the saved game's slot list and the
+// position targets of the buffs (3001 for the first ...) all count this many.
+inline constexpr int32_t kSlotCount = 5;
+}  // namespace stall
+
 // One of the five selling positions of the stall board. A slot sells its meal in timed
 // cycles: the materials are paid when a cycle starts, the price is earned when it ends. When
 // the warehouse cannot supply the next cycle the slot waits, marked "[食材不足] ", and starts

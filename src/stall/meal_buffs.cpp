@@ -18,8 +18,43 @@ constexpr int32_t kSelf = 0;
 constexpr int32_t kEveryMeal = 1000;
 constexpr int32_t kLevel2 = 1006, kLevel3 = 1007;
 constexpr int32_t kOthers = 2000;
+constexpr int32_t kFirstPosition = 3001;  // 3001 ... 3005: the slot at that position
 constexpr int32_t kLeftNeighbour = 4001, kRightNeighbour = 4002;
 constexpr int32_t kTwoRandomMeals = 9002;
+
+// Effect codes: the buff table's `type`, what a buff does to the slot that holds it. "Share"
+// effects scale by a fraction, the others add whole money or seconds; "per other" effects count
+// the other slots on the board. 0 and 15 change nothing.
+enum class Effect : int32_t {
+  AddToCycle = -4,
+  SubtractFromPrice = -3,
+  StretchCycleByShare = -2,
+  CutPriceByShare = -1,
+  RaisePriceByShare = 1,
+  ShortenCycleByShare = 2,
+  AddToPrice = 3,
+  SubtractFromCycle = 4,
+  ShortenCyclePerOtherGrilled = 5,
+  AddToPricePerOtherChicken = 6,
+  ScalePriceChange = 7,
+  ScaleCycleChange = 8,
+  AddToPriceInMiddleSlot = 9,
+  ShortenCyclePerSlotSellingMeal7 = 10,
+  ShortenCyclePerSlotSellingMeal6 = 11,
+  ShortenCycleInFirstSlot = 12,
+  AddToPricePerOtherLevel2Meal = 13,
+  ShiftLevel = 14,
+  ShortenCyclePerOtherMeal = 16,
+  Inspection = 17,
+};
+
+constexpr bool Is(int32_t type, Effect effect) {
+  return type == static_cast<int32_t>(effect);
+}
+
+bool IsScaling(int32_t type) {
+  return Is(type, Effect::ScalePriceChange) || Is(type, Effect::ScaleCycleChange);
+}
 
 // Meal categories.
 constexpr int32_t kGrilled = 3, kChicken = 5;
@@ -116,12 +151,12 @@ void Meal::AnalysisBuff(int32_t buffTarget, int32_t buffId) {
   } else if (buffTarget >= 2001 && buffTarget <= 2005) {
     for (Meal* m : slots)
       if (m->id != id && HasType(_loadMealData, m->id, buffTarget - 2000)) give(m);
-  } else if (buffTarget >= 3001 && buffTarget <= 3005) {
-    giveAt(buffTarget - 3001);
+  } else if (buffTarget >= kFirstPosition && buffTarget < kFirstPosition + stall::kSlotCount) {
+    giveAt(buffTarget - kFirstPosition);
   } else if (buffTarget == kLeftNeighbour) {
     if (order >= 1) giveAt(static_cast<int64_t>(order) - 1);
   } else if (buffTarget == kRightNeighbour) {
-    if (order <= 3) giveAt(static_cast<int64_t>(order) + 1);
+    if (order + 1 < stall::kSlotCount) giveAt(static_cast<int64_t>(order) + 1);
   } else if (buffTarget == kTwoRandomMeals) {
     // Two different owned meals, drawn anew at every evaluation.
     std::vector<int32_t> owned = _playerAttribute->meals.keys();
@@ -149,13 +184,13 @@ void Meal::GetValueChangeOfAllBuff() {
       engine().log().Error("Meal: no buff " + std::to_string(buffId) + " in the buff table");
   }
   // A level shift sets the table values first; every other change then applies to them; the
-  // scaling effects 7 and 8 come last, so they scale the combined change of all the others.
+  // scaling effects come last, so they scale the combined change of all the others.
   for (const auto* b : records)
-    if (b->type == 14) RefreshAtrributeOfBuff(b->type, b->value);
+    if (Is(b->type, Effect::ShiftLevel)) RefreshAtrributeOfBuff(b->type, b->value);
   for (const auto* b : records)
-    if (b->type != 7 && b->type != 8 && b->type != 14) RefreshAtrributeOfBuff(b->type, b->value);
+    if (!IsScaling(b->type) && !Is(b->type, Effect::ShiftLevel)) RefreshAtrributeOfBuff(b->type, b->value);
   for (const auto* b : records)
-    if (b->type == 7 || b->type == 8) RefreshAtrributeOfBuff(b->type, b->value);
+    if (IsScaling(b->type)) RefreshAtrributeOfBuff(b->type, b->value);
 }
 
 void Meal::RefreshAtrributeOfBuff(int32_t type, float value) {
@@ -183,72 +218,72 @@ void Meal::RefreshAtrributeOfBuff(int32_t type, float value) {
       if (!m->isEmpty && m->id == mealId) cycle = (1 - v) * cycle;
   };
 
-  switch (type) {
-    case -4:
+  switch (static_cast<Effect>(type)) {
+    case Effect::AddToCycle:
       cycle = cycle + v;
       break;
-    case -3:
+    case Effect::SubtractFromPrice:
       price = stall::Trunc(fprice() - v);
       break;
-    case -2:
+    case Effect::StretchCycleByShare:
       cycle = (1 + v) * cycle;
       break;
-    case -1:
+    case Effect::CutPriceByShare:
       price = stall::Trunc((1 - v) * fprice());
       break;
-    case 1:
+    case Effect::RaisePriceByShare:
       price = stall::Trunc((1 + v) * fprice());
       break;
-    case 2:
+    case Effect::ShortenCycleByShare:
       cycle = (1 - v) * cycle;
       break;
-    case 3:
+    case Effect::AddToPrice:
       price = stall::Trunc(fprice() + v);
       break;
-    case 4:
+    case Effect::SubtractFromCycle:
       cycle = cycle - v;
       break;
-    case 5: {
+    case Effect::ShortenCyclePerOtherGrilled: {
       const float s = sumOverOthers(true, [this](Meal* m) { return HasType(_loadMealData, m->id, kGrilled); });
       cycle = (1 - s) * cycle;
       break;
     }
-    case 6: {
+    case Effect::AddToPricePerOtherChicken: {
       const float s = sumOverOthers(true, [this](Meal* m) { return HasType(_loadMealData, m->id, kChicken); });
       price = stall::Trunc(s + fprice());
       break;
     }
-    case 7: {
+    case Effect::ScalePriceChange: {
       const auto* rec = _loadMealData->Find(id);
       const int32_t base = rec ? data::IntAt(rec->priceLevel, LevelIndex(OwnedLevel())) : price;
       const int64_t change = static_cast<int64_t>(price) - base;  // in whole money, before scaling
       price = stall::Trunc(static_cast<float>(change) * v + static_cast<float>(base));
       break;
     }
-    case 8: {
+    case Effect::ScaleCycleChange: {
       const auto* rec = _loadMealData->Find(id);
       const float base = rec ? data::FloatAt(rec->cycleLevel, LevelIndex(OwnedLevel())) : cycle;
       cycle = base + (cycle - base) * v;
       break;
     }
-    case 9:
+    case Effect::AddToPriceInMiddleSlot:
       if (order == 2) price = stall::Trunc(fprice() + v);
       break;
-    case 10:
+    case Effect::ShortenCyclePerSlotSellingMeal7:
       scaleForEachSelling(7);
       break;
-    case 11:
+    case Effect::ShortenCyclePerSlotSellingMeal6:
       scaleForEachSelling(6);
       break;
-    case 12:
+    case Effect::ShortenCycleInFirstSlot:
       if (order == 0) cycle = (1 - v) * cycle;
       break;
-    case 13: {
+    case Effect::AddToPricePerOtherLevel2Meal: {
       const float s = sumOverOthers(true, [this](Meal* m) { return OwnedLevelOf(_playerAttribute, m->id) >= 2; });
       price = stall::Trunc(s + fprice());
       break;
     }
-    case 14: {
+    case Effect::ShiftLevel: {
       level = std::clamp(stall::Trunc(static_cast<float>(level) + v), 0, 3);
       if (const auto* rec = _loadMealData->Find(id)) {
         price = data::IntAt(rec->priceLevel, static_cast<size_t>(level));
@@ -256,12 +291,12 @@ void Meal::RefreshAtrributeOfBuff(int32_t type, float value) {
       }
       break;
     }
-    case 16: {
+    case Effect::ShortenCyclePerOtherMeal: {
       const float s = sumOverOthers(false, [](Meal*) { return true; });
       cycle = (1 - s) * cycle;
       break;
     }
-    case 17: {
+    case Effect::Inspection: {
       // An inspection: while it lasts the stall sells its meal as a beginner's (初级) one. It
       // acts on the stall alone; the meal's level and sales count, which the player earned, are
       // left as they are. A value of 1000 or more is a count no inspection resets from.

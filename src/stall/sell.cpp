@@ -7,11 +7,11 @@
 #include "data/tables.h"
 #include "engine/engine.h"
 #include "engine/numbers.h"
+#include "engine/ui.h"
 #include "square/crazy_thursday.h"
 #include "stall/meal.h"
 #include "state/player_attribute.h"
 #include "ui/collection.h"
-#include "ui/labels.h"
 #include "ui/pictures.h"
 
 namespace stall {
@@ -21,7 +21,7 @@ void ShowPicker(engine::Node* panel, bool shown) {
 }  // namespace stall
 
 namespace {
-using ui::Show;
+using engine::Show;
 }  // namespace
 
 void Sell::Singletons() {
@@ -228,9 +228,9 @@ void MealInSelect::Refresh() {
   const int32_t level = owned ? *owned : 0;
   const size_t at = level < 0 ? SIZE_MAX : static_cast<size_t>(level);
   ui::SetPicture(Picture, PictureTable::getInstance()->Meal(id));
-  ui::SetText(Level, ui::QualityWord(level));
-  ui::SetText(Price, std::to_string(data::IntAt(rec->priceLevel, at)) + "元");
-  ui::SetText(Cycle, ui::SecondsText(data::FloatAt(rec->cycleLevel, at)));
+  engine::SetText(Level, ui::QualityWord(level));
+  engine::SetText(Price, std::to_string(data::IntAt(rec->priceLevel, at)) + "元");
+  engine::SetText(Cycle, ui::SecondsText(data::FloatAt(rec->cycleLevel, at)));
   RefreshMaterials();
 }
 
@@ -256,7 +256,7 @@ void MealInSelect::RefreshMaterials() {
     text += (mat ? mat->name : std::to_string(p.first)) + "*" + std::to_string(p.second) + "(存" +
             std::to_string(stock) + ")</color>";
   }
-  ui::SetText(Materials, text);
+  engine::SetText(Materials, text);
 }
 
 void MealInSelect::Select() {

@@ -1,10 +1,10 @@
 #include "ui/achievement.h"
 
 #include "engine/engine.h"
+#include "engine/ui.h"
 #include "stall/meal.h"
 #include "state/player_attribute.h"
 #include "ui/feedback.h"
-#include "ui/labels.h"
 
 namespace ui {
 std::string AchievementKey(int32_t number) {
@@ -117,8 +117,8 @@ void AchievementItem::Update(float) {
 
 void AchievementItem::Refresh() {
   const int32_t day = engine().prefs().GetInt(ui::AchievementKey(id), 0);
-  ui::SetText(State,
-              day < 1 ? "<color=#a9a9a9>未完成</color>" : "<color=#228b22>第" + std::to_string(day) + "天</color>");
+  engine::SetText(State,
+                  day < 1 ? "<color=#a9a9a9>未完成</color>" : "<color=#228b22>第" + std::to_string(day) + "天</color>");
 }
 
 void AchievementItem::Reflect(engine::TypeBuilder<AchievementItem>& t) {

@@ -1,13 +1,15 @@
 #include "ui/collection.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 
 #include "data/lists.h"
 #include "data/tables.h"
 #include "engine/engine.h"
 #include "engine/numbers.h"
+#include "engine/ui.h"
 #include "state/player_attribute.h"
-#include "ui/labels.h"
 #include "ui/pictures.h"
 
 namespace ui {
@@ -21,6 +23,17 @@ std::string SpeedWord(float cycleSeconds) {
   if (cycleSeconds < 7) return "快";
   if (cycleSeconds <= 10) return "中";
   return "慢";
+}
+
+std::string SecondsText(float seconds) {
+  const long tenths = std::lround(static_cast<double>(seconds) * 10);
+  std::string text = std::to_string(tenths / 10);
+  if (tenths % 10 != 0) {
+    text.push_back('.');
+    text += std::to_string(std::labs(tenths % 10));
+  }
+  text += "秒";
+  return text;
 }
 
 }  // namespace ui
@@ -101,8 +114,8 @@ void Collection::FillPage() {
 }
 
 void Collection::SetArrows() {
-  ui::Show(NextPageArrow, currentPage < pageCount);
-  ui::Show(PreviousPageArrow, currentPage <= pageCount && currentPage != 1);
+  engine::Show(NextPageArrow, currentPage < pageCount);
+  engine::Show(PreviousPageArrow, currentPage <= pageCount && currentPage != 1);
 }
 
 void Collection::ViewDetail(int32_t id) {
@@ -114,21 +127,21 @@ void Collection::ViewDetail(int32_t id) {
     return;
   }
   const auto lvl = static_cast<size_t>(std::max(0, *level));
-  ui::SetText(DetailName, meal->name);
-  ui::SetText(DetailBuff, meal->buffDesc);
+  engine::SetText(DetailName, meal->name);
+  engine::SetText(DetailBuff, meal->buffDesc);
   ui::SetPicture(DetailPicture, PictureTable::getInstance()->Meal(id));
 
   const auto prices = data::Split(meal->priceLevel, '|');
-  ui::SetText(DetailPrice, (lvl < prices.size() ? prices[lvl] : std::string()) + "元");
+  engine::SetText(DetailPrice, (lvl < prices.size() ? prices[lvl] : std::string()) + "元");
 
   std::string spend;
   for (const auto& pair : data::Pairs(meal->spend)) {
     const auto* material = _loadMaterialData->Find(pair.first);
     spend += (material ? material->name : std::to_string(pair.first)) + "*" + std::to_string(pair.second);
   }
-  ui::SetText(DetailSpend, spend);
+  engine::SetText(DetailSpend, spend);
 
-  ui::SetText(DetailCycle, ui::SpeedWord(data::FloatAt(meal->cycleLevel, lvl)));
+  engine::SetText(DetailCycle, ui::SpeedWord(data::FloatAt(meal->cycleLevel, lvl)));
 
   if (TypeTemplate && TypeContent) {
     auto& scene = engine().scene();
@@ -138,16 +151,16 @@ void Collection::ViewDetail(int32_t id) {
       if (!tag || code < 1 || code > 5) continue;  // an unknown code keeps the template's look
       const CategoryTag& category = kCategories[code - 1];
       if (auto* picture = tag->Get<engine::Image>()) picture->color = category.color;
-      ui::SetText(tag->child(0), category.word);
+      engine::SetText(tag->child(0), category.word);
     }
   }
 
-  ui::SetText(DetailHistory, meal->desc);
-  ui::Show(Detail, true);
+  engine::SetText(DetailHistory, meal->desc);
+  engine::Show(Detail, true);
 }
 
 void Collection::HideDetail() {
-  ui::Show(Detail, false);
+  engine::Show(Detail, false);
   if (TypeContent) engine().scene().DestroyChildren(TypeContent);
 }
 
@@ -194,13 +207,13 @@ void MealInCollection::Refresh() {
   if (!_playerAttribute) return;
   const auto* meal = _loadMealData->Find(id);
   if (!meal) return;  // Find has logged the unknown id
-  ui::SetText(Name, meal->name);
+  engine::SetText(Name, meal->name);
   ui::SetPicture(Picture, PictureTable::getInstance()->Meal(id));
   const int32_t* count = _playerAttribute->mealsCount.find(id);
-  ui::SetText(Count, std::to_string(count ? *count : 0));
+  engine::SetText(Count, std::to_string(count ? *count : 0));
   const int32_t* level = _playerAttribute->meals.find(id);
   const std::string word = level ? ui::QualityWord(*level) : std::string();
-  if (!word.empty()) ui::SetText(Level, word);
+  if (!word.empty()) engine::SetText(Level, word);
 }
 
 void MealInCollection::ViewDetail() {

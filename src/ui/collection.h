@@ -85,5 +85,7 @@ namespace ui {
 std::string QualityWord(int32_t level);
 // The speed word of a cycle time: below 7 s "快", 7 to 10 s "中", above 10 s "慢".
 std::string SpeedWord(float cycleSeconds);
+// Seconds as the screens show a cycle time: "8秒", "6.5秒" (to a tenth).
+std::string SecondsText(float seconds);
 
 }  // namespace ui

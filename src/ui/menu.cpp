@@ -2,8 +2,8 @@
 
 #include "economy/market.h"
 #include "engine/engine.h"
+#include "engine/ui.h"
 #include "persistence/save_and_reload.h"
-#include "ui/labels.h"
 
 namespace {
 constexpr float kPanelSeconds = 0.3f;
@@ -99,7 +99,7 @@ void Menu::ExitSaveNoticePanel() {
 }
 
 void Menu::ShowSaveNotice(const char* text) {
-  ui::SetText(SaveNoticeText, text);
+  engine::SetText(SaveNoticeText, text);
   OpenPanel(SaveNoticePanel);
 }
 

@@ -2,8 +2,8 @@
 
 #include "economy/warehouse_major.h"
 #include "engine/engine.h"
+#include "engine/ui.h"
 #include "ui/collection.h"
-#include "ui/labels.h"
 
 namespace {
 enum View { kSell, kWarehouse, kMarket, kCreate, kSquare, kCollection, kViewCount };
@@ -27,7 +27,7 @@ void ModuleViewManager::Switch(int chosen) {
   }
   engine::Node* const lit[kViewCount] = {SellSelected,   WarehouseSelected, MarketSelected,
                                          CreateSelected, SquareSelected,    CollectionSelected};
-  for (int i = 0; i < kViewCount; ++i) ui::Show(lit[i], i == chosen);
+  for (int i = 0; i < kViewCount; ++i) engine::Show(lit[i], i == chosen);
 }
 
 void ModuleViewManager::EnterSell() {

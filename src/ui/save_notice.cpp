@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/ui.h"
 #include "persistence/save_status.h"
-#include "ui/labels.h"
 
 namespace {
 constexpr float kPanelSeconds = 0.3f;
@@ -13,7 +13,7 @@ constexpr float kPanelSeconds = 0.3f;
 void SaveNotice::Update(float) {
   const auto& prefs = engine().prefs();
   const bool failing = prefs.lastFailure() != engine::Prefs::Failure::None;
-  if (failing) ui::SetText(BannerText, persistence::SaveFailedText(prefs.lastFailure()));
+  if (failing) engine::SetText(BannerText, persistence::SaveFailedText(prefs.lastFailure()));
   if (Banner) Banner->scale = failing ? engine::Vec3{1, 1, 1} : engine::Vec3{0, 0, 0};
 
   const auto& incidents = prefs.incidents();
@@ -33,7 +33,7 @@ void SaveNotice::Update(float) {
     text += line;
   }
   incidentsSeen_ = incidents.size();
-  ui::SetText(NoticeText, text);
+  engine::SetText(NoticeText, text);
   if (NoticePanel) engine().tweens().Scale(NoticePanel, {1, 1, 1}, kPanelSeconds);
 }
 

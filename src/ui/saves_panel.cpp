@@ -6,8 +6,8 @@
 #include <iterator>
 
 #include "engine/engine.h"
+#include "engine/ui.h"
 #include "persistence/save_and_reload.h"
-#include "ui/labels.h"
 #include "ui/setting.h"
 #include "ui/tips.h"
 
@@ -57,7 +57,7 @@ SaveAndReload* SavesPanel::Saver() {
 }
 
 void SavesPanel::SetStatus(const std::string& text) {
-  ui::SetText(Status, text);
+  engine::SetText(Status, text);
 }
 
 void SavesPanel::EnterSavesPanel() {
@@ -76,13 +76,13 @@ void SavesPanel::Refresh() {
   const auto copies = save ? save->Copies() : std::vector<SaveAndReload::Copy>{};
   for (int i = 0; i < kRows; ++i) {
     const bool has = static_cast<size_t>(i) < copies.size();
-    ui::Show(Rows[static_cast<size_t>(i)], has);
+    engine::Show(Rows[static_cast<size_t>(i)], has);
     if (has) {
       const auto& c = copies[static_cast<size_t>(i)];
-      ui::SetText(RowTexts[static_cast<size_t>(i)], DayAndMoney(c.day, c.money) + "\n" + When(c.savedAt));
+      engine::SetText(RowTexts[static_cast<size_t>(i)], DayAndMoney(c.day, c.money) + "\n" + When(c.savedAt));
     }
   }
-  ui::Show(NoCopies, copies.empty());
+  engine::Show(NoCopies, copies.empty());
 }
 
 void SavesPanel::Export() {
@@ -100,7 +100,7 @@ void SavesPanel::Export() {
 void SavesPanel::Ask(const std::string& question, const std::string& document, const std::string& done) {
   pending_ = document;
   pendingDone_ = done;
-  ui::SetText(ConfirmText, question + "\n当前的游戏会先放进每日备份。");
+  engine::SetText(ConfirmText, question + "\n当前的游戏会先放进每日备份。");
   Open(engine(), ConfirmPanel, true);
 }
 

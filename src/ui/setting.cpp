@@ -2,7 +2,6 @@
 
 #include "engine/engine.h"
 #include "engine/ui.h"
-#include "ui/labels.h"
 
 namespace {
 constexpr const char* kMusicKey = "Music";
@@ -47,10 +46,10 @@ void Setting::RefreshSetting() {
     if (auto* source = Canvas->Get<engine::AudioSource>()) source->volume = static_cast<float>(music);
   if (Click)
     if (auto* source = Click->Get<engine::AudioSource>()) source->volume = static_cast<float>(sound);
-  ui::Show(MusicClose, music == 0);
-  ui::Show(MusicOpen, music == 1);
-  ui::Show(SoundEffectClose, sound == 0);
-  ui::Show(SoundEffectOpen, sound == 1);
+  engine::Show(MusicClose, music == 0);
+  engine::Show(MusicOpen, music == 1);
+  engine::Show(SoundEffectClose, sound == 0);
+  engine::Show(SoundEffectOpen, sound == 1);
 }
 
 void Setting::Reflect(engine::TypeBuilder<Setting>& t) {

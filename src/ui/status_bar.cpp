@@ -4,12 +4,12 @@
 
 #include "engine/engine.h"
 #include "engine/numbers.h"
+#include "engine/ui.h"
 #include "state/player_attribute.h"
 #include "ui/feedback.h"
-#include "ui/labels.h"
 
 void PlayerInformation::OnCreate() {
-  MoneyText = ui::LabelOf(Money);
+  MoneyText = engine::LabelOf(Money);
   _playerAttribute = PlayerAttribute::getInstance();
 }
 
@@ -37,7 +37,7 @@ void CookPoint::Update(float) {
 }
 
 void CookPoint::Refresh() {
-  if (_playerAttribute) ui::SetText(CookPointText, std::to_string(_playerAttribute->cookPoint));
+  if (_playerAttribute) engine::SetText(CookPointText, std::to_string(_playerAttribute->cookPoint));
 }
 
 void CookPoint::Explain() {

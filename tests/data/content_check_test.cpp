@@ -156,6 +156,7 @@ TEST(ContentCheck, SettingsThatOnlyWorkInARangeAreRefusedByKey) {
       {"CrazyThursday", "spend", -1, "CrazyThursday.spend should be at least 0, found -1"},
       {"WarehouseMajor", "upgradeSpend", -1000, "WarehouseMajor.upgradeSpend should be at least 0"},
       {"Create", "CreateSpend", -300, "Create.CreateSpend should be at least 0"},
+      {"Sell", "maxSell", 4, "Sell.maxSell should be 5, the slots on the board, found 4"},
       {"SaveAndReload", "saveTime", 0, "SaveAndReload.saveTime should be at least 1, found 0"},
       {"Event", "eventPro", 150, "Event.eventPro should be from 0 to 100"},
       {"Event", "barFullTime", 0, "Event.barFullTime should be above 0"},

@@ -113,21 +113,6 @@ TEST(GameOnTheDesktop, ComingBackFromTheBackgroundCatchesUpAtAHundredTimes) {
   EXPECT_EQ(g.Ok("time")["timeScale"].get<float>(), 1.0f);
 }
 
-TEST(GameOnTheDesktop, ClosingTheWindowMidGameSavesAndAtTheMenuDoesNot) {
-  {
-    testing_support::Game atMenu;
-    EXPECT_FALSE(desktop::SaveOnQuit(atMenu.engine()));
-    EXPECT_FALSE(atMenu.engine().prefs().HasKey("data"));
-  }
-  testing_support::Game g;
-  g.Ok("call Menu NewGame");
-  g.Ok("set PlayerAttribute.money 4321");
-  ASSERT_FALSE(g.engine().prefs().HasKey("data")) << "a new game starts without a saved game";
-  EXPECT_TRUE(desktop::SaveOnQuit(g.engine()));
-  ASSERT_TRUE(g.engine().prefs().HasKey("data"));
-  EXPECT_NE(g.engine().prefs().GetString("data").find("4321"), std::string::npos);
-}
-
 // A console script run before the window opens (a demo, a bug report's steps) speaks for the
 // ad network while it runs; once the player has the window, nobody would answer it, and every
 // ad button would only say the video failed to load.

@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <functional>
 
-#include "app/game_app.h"
 #include "economy/market.h"
 #include "economy/material_in_warehouse.h"
 #include "economy/warehouse.h"
@@ -230,7 +229,7 @@ TEST(Pictures, WithoutTheEmojiFontTheScreenshotIsTextOnlyAndTheLogSaysSoOnce) {
     ScopedEnv env("SNACK_EMOJI_FONT", setting);
     Game g;
     testing_support::TempDir dir;
-    app::Options options;
+    desktop::Options options;
     options.screenshot = dir.path() + "/shot.png";
     options.frames = 3;
     ASSERT_EQ(desktop::RunScreenshot(g.engine(), options), 0) << "setting \"" << setting << "\"";

@@ -1,5 +1,5 @@
 // The window's events reach the game as a player expects: clicks on what is on top, keys, the
-// background notifications, and a save when the window closes.
+// background notifications, and quitting when the window closes.
 #include <gtest/gtest.h>
 
 #include "engine/engine.h"
@@ -17,18 +17,6 @@ class Counter : public engine::Component {
   void OnPause(bool paused) override { ++(paused ? pauses : resumes); }
   void Update(float) override { ++updates; }
   static void Reflect(engine::TypeBuilder<Counter>& t) { t.field("clicks", &Counter::clicks).op("Hit", &Counter::Hit); }
-};
-
-// Stands in for the game's saver: the quit hook reaches it by its registered names only.
-class SaveAndReload : public engine::Component {
-  ENGINE_COMPONENT(SaveAndReload)
- public:
-  bool saveCycle = false;
-  int32_t saves = 0;
-  void SaveData() { ++saves; }
-  static void Reflect(engine::TypeBuilder<SaveAndReload>& t) {
-    t.field("saveCycle", &SaveAndReload::saveCycle).op("SaveData", &SaveAndReload::SaveData);
-  }
 };
 
 class Events : public ::testing::Test {
@@ -178,19 +166,6 @@ TEST_F(Events, ClosingTheWindowQuits) {
   e.type = SDL_QUIT;
   desktop::HandleEvent(eng, e, other);
   EXPECT_TRUE(other.quit);
-}
-
-TEST_F(Events, QuittingSavesOnlyWhenPeriodicSavingIsOn) {
-  auto* saver = eng.scene().root()->AddChild("Canvas")->Add<SaveAndReload>();
-  EXPECT_FALSE(desktop::SaveOnQuit(eng)) << "at the main menu there is no game to keep";
-  EXPECT_EQ(saver->saves, 0);
-  saver->saveCycle = true;
-  EXPECT_TRUE(desktop::SaveOnQuit(eng));
-  EXPECT_EQ(saver->saves, 1);
-}
-
-TEST_F(Events, QuittingWithoutASaverDoesNothing) {
-  EXPECT_FALSE(desktop::SaveOnQuit(eng));
 }
 
 }  // namespace

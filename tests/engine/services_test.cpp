@@ -1,6 +1,7 @@
 // The engine services the screens stand on: labels, images, buttons and audio; the preference
 // store; text resources; debug keys; the log; random numbers and the wall clock; loading a
-// scene by name; and the reflection registry the console and the settings go through.
+// scene by name; the reflection registry the console and the settings go through; and the
+// console's table of commands.
 #include <sqlite3.h>
 
 #include <chrono>
@@ -10,6 +11,7 @@
 #include <optional>
 #include <set>
 
+#include "engine/console.h"
 #include "engine/ui.h"
 #include "probe.h"
 #include "support/game_fixture.h"
@@ -535,6 +537,41 @@ TEST_F(ServicesTest, RegistryRefusesValuesOfTheWrongTypeAndChangesNothing) {
   }
   EXPECT_EQ(p->count, 4) << "a refused call must not run the operation";
   EXPECT_THAT(Journal(), ElementsAre()) << "nothing ran";
+}
+
+// ---- console ----------------------------------------------------------------------------------
+
+// The engine's console knows the engine's commands; the player state, tips, toasts and ads are
+// a game's, which adds them beside the built-in ones under the same rules.
+TEST_F(ServicesTest, ConsoleKnowsNoGameCommandUntilTheGameAddsItUnderTheSameRules) {
+  Probe* p = ProbeAt(root(), "P");
+  Begin();
+  engine::Console console(*eng);
+  auto answer = [&](const std::string& line) { return Json::parse(console.Handle(line)); };
+  for (const std::string name : {"state", "tips", "toasts", "ads"})
+    EXPECT_EQ(answer(name + " fill")["error"], "unknown command " + name);
+
+  int32_t ran = 0;
+  console.AddCommand("probes", engine::Console::Arguments::Refused, [&](const std::string&, Json& value, std::string&) {
+    ++ran;
+    value = static_cast<int32_t>(scene().FindAll<Probe>().size());
+    return true;
+  });
+  console.AddCommand("echo", engine::Console::Arguments::Taken,
+                     [](const std::string& rest, Json& value, std::string& err) {
+                       if (rest.empty()) return err = "echo: expected words", false;
+                       value = rest;
+                       return true;
+                     });
+  EXPECT_EQ(answer("probes"), Json::parse(R"({"ok":true,"value":1})"));
+  EXPECT_EQ(answer("probes all"), Json::parse(R"({"ok":false,"error":"probes takes no arguments"})"));
+  EXPECT_EQ(ran, 1) << "a refused line never reaches the handler";
+  EXPECT_EQ(answer("  echo \t a  b ")["value"], "a  b") << "the rest of the line, trimmed";
+  EXPECT_EQ(answer("echo")["error"], "echo: expected words");
+  EXPECT_EQ(answer("call Probe Add 3")["ok"], true) << "the built-in commands stay beside the added ones";
+  EXPECT_EQ(p->count, 3);
+  EXPECT_EQ(answer("quit now")["error"], "quit takes no arguments");
+  EXPECT_FALSE(console.quitRequested());
 }
 
 }  // namespace

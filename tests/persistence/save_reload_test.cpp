@@ -277,6 +277,31 @@ TEST(SaveAndReload, ThePeriodRunsOnGameTimeAndOnlySavesOnceAGameIsUnderWay) {
   EXPECT_TRUE(g.Ok("prefs").contains("data"));
 }
 
+// The window closed, a signal or the display gone: the engine runs the game's quit hook once.
+TEST(SaveAndReload, LeavingMidGameSavesItAndAtTheMenuSavesNothing) {
+  {
+    Game atMenu;
+    EXPECT_FALSE(atMenu.engine().RunQuitHook());
+    EXPECT_FALSE(atMenu.engine().prefs().HasKey("data"));
+  }
+  Game g;
+  g.Ok("call Menu NewGame");
+  g.Ok("set PlayerAttribute.money 4321");
+  ASSERT_FALSE(g.engine().prefs().HasKey("data")) << "a new game starts without a saved game";
+  EXPECT_TRUE(g.engine().RunQuitHook());
+  ASSERT_TRUE(g.engine().prefs().HasKey("data"));
+  EXPECT_EQ(json::parse(g.engine().prefs().GetString("data"))["money"], 4321);
+
+  // A scene built anew (as after an ad) has a saver of its own: the hook finds that one.
+  std::string err;
+  ASSERT_TRUE(g.engine().LoadSceneNow("Main", err)) << err;
+  EXPECT_FALSE(g.engine().RunQuitHook()) << "the new scene is at the menu";
+  g.Ok("call Menu ContinueGame");
+  g.Ok("set PlayerAttribute.money 777");
+  EXPECT_TRUE(g.engine().RunQuitHook());
+  EXPECT_EQ(json::parse(g.engine().prefs().GetString("data"))["money"], 777);
+}
+
 TEST(SaveAndReload, DebugKeyRRestoresAndWithoutADocumentOnlySaysSo) {
   Game g;
   g.Ok("call Menu EnterNewGamePanel");

@@ -154,7 +154,7 @@ TEST(Picker, AMealAlreadyOnSaleCanBePlacedInASecondSlot) {
 }
 
 // 可扩摊 while a position is still for sale, 五连摊 once all five are open, neither while the
-// last one bought is being refitted. The board has five positions whatever maxSell says.
+// last one bought is being refitted.
 TEST(Board, MarkersFollowWhetherPositionsAreLeftToBuy) {
   Game g;
   g.Frame();

@@ -13,6 +13,7 @@
 #include "economy/material_in_warehouse.h"
 #include "economy/warehouse_major.h"
 #include "engine/engine.h"
+#include "engine/ui.h"
 #include "research/create.h"
 #include "square/crazy_thursday.h"
 #include "square/turntable.h"
@@ -21,7 +22,7 @@
 #include "state/player_attribute.h"
 #include "support/game_fixture.h"
 #include "support/scene_lookup.h"
-#include "ui/labels.h"
+#include "ui/collection.h"
 #include "ui/pictures.h"
 
 namespace {

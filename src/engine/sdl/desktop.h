@@ -7,11 +7,18 @@
 #include <functional>
 #include <string>
 
-#include "app/game_app.h"
 #include "engine/console.h"
 #include "engine/engine.h"
 
 namespace desktop {
+
+// What the desktop front end is asked to do besides playing.
+struct Options {
+  std::string font;           // the font file for Chinese text; empty: the one fontconfig finds
+  std::string consoleScript;  // console commands to run before the window opens or the picture is taken
+  std::string screenshot;     // RunScreenshot: the PNG to write
+  int frames = 60;            // RunScreenshot: frames of 1/60 s to run before drawing
+};
 
 struct WindowExtras {
   // Prints how long the game took to present its first frame, then quits (for measuring).
@@ -32,7 +39,7 @@ using ScriptDone = std::function<void(engine::Engine&)>;
 
 // Opens the window and runs the game until it is closed. With a console script in `options`,
 // the script runs first (a demo, a measurement, a bug report's steps), then `scriptDone`.
-int RunWindow(engine::Engine& engine, const app::Options& options, const WindowExtras& extras = {},
+int RunWindow(engine::Engine& engine, const Options& options, const WindowExtras& extras = {},
               const ConsoleSetup& setup = {}, const ScriptDone& scriptDone = {});
 
 // Runs console commands from `file`, one per line ('#' starts a comment line); every failing
@@ -41,7 +48,7 @@ bool RunConsoleScript(engine::Engine& engine, const std::string& file, const Con
 
 // Runs the console script of `options` (if any), then `options.frames` frames of 1/60 s, draws
 // once with the software renderer and writes `options.screenshot` as a PNG. 0 on success.
-int RunScreenshot(engine::Engine& engine, const app::Options& options, const ConsoleSetup& setup = {});
+int RunScreenshot(engine::Engine& engine, const Options& options, const ConsoleSetup& setup = {});
 // Writes the game's icon (a `size` x `size` PNG); 0 on success.
 int WriteIcon(const std::string& file, int size = 256);
 
@@ -58,9 +65,5 @@ struct WindowState {
 // A-Z and 0-9 to the engine's keys, minimising or hiding the window sends the game to the
 // background and restoring or showing it brings it back.
 void HandleEvent(engine::Engine& engine, const SDL_Event& event, WindowState& state);
-
-// Quitting saves once if the game saves periodically, so closing the window loses nothing.
-// True when a save ran.
-bool SaveOnQuit(engine::Engine& engine);
 
 }  // namespace desktop

@@ -45,7 +45,7 @@ int OnXError(Display*, XErrorEvent* e) {
 int OnXIoError(Display*) {
   if (watched) {
     std::cerr << "snackstall: the display went away; saving and leaving\n";
-    SaveOnQuit(*watched);
+    watched->RunQuitHook();
     watched->prefs().Save();
     watched->prefs().Close();
   }

@@ -34,7 +34,7 @@ bool RunConsoleScript(engine::Engine& engine, const std::string& file, const Con
   return ok;
 }
 
-int RunScreenshot(engine::Engine& engine, const app::Options& options, const ConsoleSetup& setup) {
+int RunScreenshot(engine::Engine& engine, const Options& options, const ConsoleSetup& setup) {
   if (!options.consoleScript.empty() && !std::ifstream(options.consoleScript)) {
     std::cerr << "snackstall: cannot read the console script " << options.consoleScript << "\n";
     return 1;

@@ -135,25 +135,6 @@ void HandleEvent(engine::Engine& engine, const SDL_Event& e, WindowState& state)
   }
 }
 
-bool SaveOnQuit(engine::Engine& engine) {
-  bool saved = false;
-  engine.scene().ForEachComponent([&](engine::Component* c) {
-    if (saved || c->removed() || c->Type().name != "SaveAndReload") return;
-    const engine::FieldInfo* cycle = c->Type().Field("saveCycle");
-    const engine::OpInfo* save = c->Type().Op("SaveData");
-    if (!cycle || !save) return;
-    const engine::Json on = cycle->get(c);
-    if (!on.is_boolean() || !on.get<bool>()) return;  // still at the menu: nothing to keep
-    engine::Json result;
-    std::string err;
-    if (save->invoke(c, engine::Json::array(), result, err))
-      saved = true;
-    else
-      engine.log().Error("saving on quit failed: " + err);
-  });
-  return saved;
-}
-
 namespace {
 
 // No GPU render node: OpenGL would be Mesa's software rasteriser, which costs more CPU than our
@@ -364,7 +345,7 @@ std::unique_ptr<Display> OpenDisplay(SDL_Window* window, FontBook& fonts, std::s
 
 }  // namespace
 
-int RunWindow(engine::Engine& engine, const app::Options& options, const WindowExtras& extras,
+int RunWindow(engine::Engine& engine, const Options& options, const WindowExtras& extras,
               const ConsoleSetup& setup, const ScriptDone& scriptDone) {
   if (!options.consoleScript.empty()) {
     if (!RunConsoleScript(engine, options.consoleScript, setup)) return 1;
@@ -518,7 +499,7 @@ int RunWindow(engine::Engine& engine, const app::Options& options, const WindowE
       if (spent < period - 0.001) SDL_Delay(static_cast<Uint32>((period - spent) * 1000));
     }
     engine.log().Info(counts.Describe());
-    SaveOnQuit(engine);
+    engine.RunQuitHook();
     StopWatching(engine);
     engine.SetAudioBackend(nullptr);  // closes the mixer while SDL is still up
     display.reset();

@@ -1,9 +1,9 @@
-#include "calendar/stall_buffs.h"
+#include "stall/stall_buffs.h"
 
 #include "engine/engine.h"
 #include "stall/sell.h"
 
-namespace calendar {
+namespace stall {
 
 void RefreshStallBuffs(engine::Engine& engine, engine::Node* sellNode) {
   if (::Sell* sell = sellNode ? sellNode->Get<::Sell>() : nullptr) {
@@ -13,4 +13,4 @@ void RefreshStallBuffs(engine::Engine& engine, engine::Node* sellNode) {
   engine.log().Error("RefreshStallBuffs: no stall board" + (sellNode ? " on " + sellNode->Path() : std::string()));
 }
 
-}  // namespace calendar
+}  // namespace stall
