@@ -121,6 +121,8 @@ class SceneRenderer {
   void DrawNode(engine::Node* n, const Affine& parent, bool dim);
   void DrawImage(const engine::Image& img, const engine::Node& n, const Affine& m, const Tone& tone);
   void DrawWheel(const engine::Image& img, const engine::Node& n, const Affine& m);
+  // A round wheel's sectors, `radius` logical pixels out from its centre, as device-pixel rows.
+  void FillWheelRows(const engine::Image& img, const Affine& m, float radius);
   void DrawLabel(const engine::Label& label, const engine::Node& n, const Affine& m, const Tone& tone);
   void DrawPicture(const engine::Picture& picture, const engine::Node& n, const Affine& m, const Tone& tone);
   void DrawText(const TextCache::Entry& e, const TextStyle& style, const Affine& m, float left, float right,
@@ -180,6 +182,7 @@ class SceneRenderer {
   std::vector<SDL_Vertex> verts_;
   std::vector<int> indices_;
   std::vector<engine::Vec2> poly_, inner_, clipped_, screen_, outer_;
+  std::vector<std::vector<SDL_FRect>> spans_;  // the wheel's rows, by sector
 };
 
 // Clips a convex polygon to the half plane x <= maxX.

@@ -345,8 +345,8 @@ std::unique_ptr<Display> OpenDisplay(SDL_Window* window, FontBook& fonts, std::s
 
 }  // namespace
 
-int RunWindow(engine::Engine& engine, const Options& options, const WindowExtras& extras,
-              const ConsoleSetup& setup, const ScriptDone& scriptDone) {
+int RunWindow(engine::Engine& engine, const Options& options, const WindowExtras& extras, const ConsoleSetup& setup,
+              const ScriptDone& scriptDone) {
   if (!options.consoleScript.empty()) {
     if (!RunConsoleScript(engine, options.consoleScript, setup)) return 1;
     if (scriptDone) scriptDone(engine);
@@ -407,6 +407,7 @@ int RunWindow(engine::Engine& engine, const Options& options, const WindowExtras
       return 1;
     }
     SDL_SetWindowMinimumSize(window, 270, 480);
+    if (extras.windowW > 0 && extras.windowH > 0) SDL_SetWindowSize(window, extras.windowW, extras.windowH);
     std::string iconErr;
     if (SDL_Surface* icon = DrawIcon(64, options.font, iconErr)) {
       SDL_SetWindowIcon(window, icon);
