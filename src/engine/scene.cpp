@@ -174,6 +174,7 @@ void Scene::OnActivated(Node* n) {
 
 void Scene::RetireComponent(std::unique_ptr<Component> c) {
   c->removed_ = true;
+  ++removals_;
   // Forget it now: a scheduled call checks its owner by serial, and once the object is freed
   // its address may belong to a new component.
   ForgetComponent(c.get());

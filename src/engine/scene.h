@@ -53,6 +53,9 @@ class Scene {
     });
     return out;
   }
+  // Changes whenever a component joins or leaves the running tree (with its node or alone):
+  // a list found with FindAll stays whole while this stays the same.
+  uint64_t membership() const { return componentCounter_ + removals_ + shape_; }
   void ForEachComponent(const std::function<void(Component*)>& fn) const;
   void ForEachNode(const std::function<void(Node*)>& fn) const;
   // Components of the detached templates, which never run; for telling a type that has no
@@ -109,6 +112,7 @@ class Scene {
   };
   mutable std::unordered_map<std::string, Found> tagsFound_;
   uint64_t shape_ = 0;
+  uint64_t removals_ = 0;  // components removed from their nodes
   bool begun_ = false;
 };
 

@@ -225,6 +225,37 @@ TEST_F(SceneTest, TagSearchTakesTheFirstMatchDepthFirst) {
   EXPECT_EQ(scene().FindWithTag("Renamed"), deep);
 }
 
+// A list of components found once stays whole while membership() stays the same; every way a
+// component joins or leaves the running tree changes it.
+TEST_F(SceneTest, MembershipChangesWhenAComponentJoinsOrLeaves) {
+  Node* a = root()->AddChild("A");
+  Node* tmpl = scene().CreateTemplate("Row");
+  tmpl->Add<Probe>("Row");
+  Begin();
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    bool changes;
+  };
+  Probe* added = nullptr;
+  Node* copy = nullptr;
+  const Step steps[] = {
+      {"nothing", [] {}, false},
+      {"a component added", [&] { added = a->Add<Probe>("A"); }, true},
+      {"a template copied in", [&] { copy = scene().Copy(tmpl, root()); }, true},
+      {"a component removed", [&] { a->RemoveComponent(added); }, true},
+      {"a node destroyed", [&] { scene().Destroy(copy); }, true},
+  };
+  for (const Step& step : steps) {
+    const uint64_t before = scene().membership();
+    step.change();
+    if (step.changes)
+      EXPECT_NE(scene().membership(), before) << step.what;
+    else
+      EXPECT_EQ(scene().membership(), before) << step.what;
+  }
+}
+
 // ---- templates and copies ---------------------------------------------------------------------
 
 TEST_F(SceneTest, CopyRemapsReferencesInsideTheTemplateAndKeepsThoseOutside) {

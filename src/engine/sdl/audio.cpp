@@ -15,13 +15,27 @@ double NoteHz(int semitonesFromA4) {
   return 440.0 * std::pow(2.0, semitonesFromA4 / 12.0);
 }
 
+// (1 - u)^1.6 for u in [0, 1], from a table: the decay of every note of the music, which a
+// pow() per sample would make most of the start-up's sound work.
+double Decay(double u) {
+  constexpr int kSteps = 4096;
+  static const std::vector<double> table = [] {
+    std::vector<double> t(kSteps + 2);
+    for (int i = 0; i <= kSteps + 1; ++i)
+      t[static_cast<size_t>(i)] = std::pow(std::max(0.0, 1.0 - static_cast<double>(i) / kSteps), 1.6);
+    return t;
+  }();
+  const double x = std::clamp(u, 0.0, 1.0) * kSteps;
+  const auto i = static_cast<size_t>(x);
+  return table[i] + (table[i + 1] - table[i]) * (x - static_cast<double>(i));
+}
+
 // Soft attack, gentle decay to zero by the end, so notes never click at their edges.
 double Envelope(double t, double length) {
   const double attack = 0.012;
   if (t < attack) return t / attack;
   const double rest = std::max(length - attack, 1e-6);
-  const double u = (t - attack) / rest;
-  return std::pow(1.0 - u, 1.6);
+  return Decay((t - attack) / rest);
 }
 
 double Triangle(double phase) {
@@ -32,11 +46,20 @@ double Triangle(double phase) {
 void AddNote(std::vector<float>& mix, int rate, double startSec, double lengthSec, double hz, double gain, bool soft) {
   const auto first = static_cast<size_t>(startSec * rate);
   const auto count = static_cast<size_t>(lengthSec * rate);
+  // The sines turn by a fixed angle a sample: a rotation instead of a sin() per sample.
+  const double step = kTau * hz / rate;
+  const double c1 = std::cos(step), s1 = std::sin(step), c2 = std::cos(2 * step), s2 = std::sin(2 * step);
+  double sinOne = 0, cosOne = 1, sinTwo = 0, cosTwo = 1;
   for (size_t i = 0; i < count && first + i < mix.size(); ++i) {
     const double t = static_cast<double>(i) / rate;
     const double phase = hz * t;
-    const double wave = soft ? std::sin(kTau * phase) : 0.7 * Triangle(phase) + 0.3 * std::sin(kTau * 2 * phase);
+    const double wave = soft ? sinOne : 0.7 * Triangle(phase) + 0.3 * sinTwo;
     mix[first + i] += static_cast<float>(gain * Envelope(t, lengthSec) * wave);
+    const double nextOne = sinOne * c1 + cosOne * s1, nextTwo = sinTwo * c2 + cosTwo * s2;
+    cosOne = cosOne * c1 - sinOne * s1;
+    cosTwo = cosTwo * c2 - sinTwo * s2;
+    sinOne = nextOne;
+    sinTwo = nextTwo;
   }
 }
 

@@ -440,6 +440,9 @@ int RunWindow(engine::Engine& engine, const Options& options, const WindowExtras
 
     WindowState state;
     FrameCounts counts;
+    std::vector<engine::AudioSource*> sources;
+    const engine::Scene* sourcesOf = nullptr;
+    uint64_t sourcesAt = 0;
     uint64_t last = SDL_GetPerformanceCounter();
     int64_t frames = 0;
     auto handle = [&](SDL_Event e) {
@@ -474,7 +477,13 @@ int RunWindow(engine::Engine& engine, const Options& options, const WindowExtras
       const float dt = static_cast<float>((now - last) / freq);
       last = now;
       engine.Frame(dt);
-      engine.audio().Sync(engine.scene().FindAll<engine::AudioSource>());
+      // The sound sources are looked for only when the scene's components changed.
+      if (&engine.scene() != sourcesOf || engine.scene().membership() != sourcesAt) {
+        sources = engine.scene().FindAll<engine::AudioSource>();
+        sourcesOf = &engine.scene();
+        sourcesAt = engine.scene().membership();
+      }
+      engine.audio().Sync(sources);
       // The game's wish to keep the screen on (screenSleepTimeout -1) is a phone's: on a desktop
       // the screen saver and the lock keep working while the game is open.
 
