@@ -166,9 +166,13 @@ TEST(EventPending, ASavedPendingEventComesBackRunning) {
     lastFullTime = Bar(g)->createTime;
     Announce(g, 5);  // waits for meal 7
     ASSERT_FALSE(g.Shown("Event.Progress"));
+    // One wall-clock second for both games: a second that ticks over between the save and the
+    // continue would be replayed as time away and run the bar on.
+    g.Ok("clock 1700000000");
     g.Ok("call SaveAndReload SaveData");
   }
   Game g({.dataDir = data.path()});
+  g.Ok("clock 1700000000");
   g.Ok("call Menu ContinueGame");
   EXPECT_EQ(g.Get("Event.eventId"), 5);
   EXPECT_TRUE(g.Shown("Event.EventIcon"));
