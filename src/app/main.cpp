@@ -17,6 +17,7 @@ int main(int argc, char** argv) {
   std::string screenshot, consoleScript, font;
   int frames = 60;
   CLI::App cli{"Snack Stall (小吃摊) - run a street-food stall: sell, buy, research, spin the wheel."};
+  cli.set_version_flag("--version", std::string("snackstall ") + SNACK_VERSION, "Print the version and exit");
   cli.add_flag("--headless", o.headless, "Run without a window: read console commands on stdin, answer JSON lines");
   cli.add_option("--assets", o.assetsDir, "Directory holding Data/*.csv and settings.json");
   cli.add_option("--data-dir", o.dataDir, "Directory of the saved game and settings (default: XDG data dir)");

@@ -7,6 +7,7 @@
 #include "engine/numbers.h"
 #include "square/crazy_thursday.h"
 #include "state/player_attribute.h"
+#include "state/statistics.h"
 
 namespace calendar {
 
@@ -45,6 +46,8 @@ void Date::BeginNewDay() {
   // a catch-up at a high time scale) moves the calendar by one day only.
   time = 0;
   PlayerAttribute* pa = _playerAttribute;
+  // The day that ends goes into the statistics' history with the money it ended on.
+  GameStatistics::getInstance()->CloseDay(pa->day, pa->money);
   // A restored day at the top of the range stays there rather than wrapping to a negative day.
   pa->day = engine::SatAdd(pa->day, 1);
   pa->currntTurnTableTime = 0;

@@ -61,7 +61,8 @@ void SleepController::Update(float) {
 void SleepController::OnPause(bool paused) {
   engine::Engine& e = engine();
   if (paused) {
-    time1 = e.clock().NowUnixSeconds();
+    // A game the player paused was not running while the window was away: nothing to replay.
+    time1 = e.time().paused ? 0 : e.clock().NowUnixSeconds();
     e.log().Info(std::to_string(time1));
     return;
   }

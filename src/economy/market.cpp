@@ -256,7 +256,7 @@ void Goods::Buy(int32_t count) {
     return;
   }
   _playerAttribute->AddMaterial(id, count);
-  _playerAttribute->AddMoney(-cost);
+  _playerAttribute->AddMoney(-cost, MoneyKind::Market);
   if (auto* figures = BoughtFigures ? BoughtFigures->Get<ui::RisingFigures>() : nullptr) figures->Add(count);
   if (!Warehouse) Warehouse = engine().scene().FindWithTag("Warehouse");
   if (auto* stock = Warehouse ? Warehouse->Get<::Warehouse>() : nullptr)

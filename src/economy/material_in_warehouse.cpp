@@ -66,7 +66,7 @@ void MaterialInWarehouse::Sell(int32_t count) {
   if (!_playerAttribute) _playerAttribute = PlayerAttribute::getInstance();
   if (!_playerAttribute->ifEnoughMaterial(id, count)) return;
   _playerAttribute->SpendMaterial(id, count);
-  _playerAttribute->AddMoney(static_cast<int64_t>(price) * count);
+  _playerAttribute->AddMoney(static_cast<int64_t>(price) * count, MoneyKind::SellBack);
   if (!Warehouse) Warehouse = engine().scene().FindWithTag("Warehouse");
   if (auto* stock = Warehouse ? Warehouse->Get<::Warehouse>() : nullptr)
     stock->Refresh();

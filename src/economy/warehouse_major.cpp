@@ -97,7 +97,7 @@ void WarehouseMajor::Upgrade() {
       engine().log().Error("WarehouseMajor: no floating tips tagged Tips");
     return;
   }
-  _playerAttribute->AddMoney(-static_cast<int64_t>(upgradeSpend));
+  _playerAttribute->AddMoney(-static_cast<int64_t>(upgradeSpend), MoneyKind::Expansion);
   ifUpgrading = true;
 }
 

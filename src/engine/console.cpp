@@ -231,7 +231,9 @@ void Console::AddBuiltIns() {
     return true;
   });
   AddCommand("time", Arguments::Refused, [this](const std::string&, Json& value, std::string&) {
-    value = {{"timeScale", engine_.time().timeScale}, {"frames", engine_.time().frameCount}};
+    value = {{"timeScale", engine_.time().timeScale},
+             {"frames", engine_.time().frameCount},
+             {"paused", engine_.time().paused}};
     return true;
   });
   AddCommand("prefs", Arguments::Refused, [this](const std::string&, Json& value, std::string&) {
@@ -353,8 +355,17 @@ bool Console::Shown(const std::string& rest, Json& value, std::string& err) {
 }
 
 bool Console::Key(const std::string& rest, Json&, std::string& err) {
+  // The player's keys (Escape, Space, F1, ...) always; the developer keys (one letter or digit)
+  // only with --debug-keys.
+  if (const std::string named = PlayerKeyName(rest); !named.empty()) {
+    engine_.input().Press(std::string_view(named));
+    return true;
+  }
   if (rest.size() != 1 || !std::isalnum(static_cast<unsigned char>(rest[0])))
-    return err = "key: expected one letter or digit", false;
+    return err =
+               "key: expected one letter or digit, or a player key (Escape, Space, PageUp, PageDown, WheelUp, "
+               "WheelDown, F1 to F12)",
+           false;
   if (!engine_.input().debugKeysEnabled) return err = "debug keys are off (start with --debug-keys)", false;
   engine_.input().Press(static_cast<char>(std::toupper(static_cast<unsigned char>(rest[0]))));
   return true;

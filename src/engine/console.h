@@ -28,7 +28,8 @@ class Console {
 
   // Runs one command line and answers its JSON line (without a line feed).
   std::string Handle(const std::string& line);
-  bool quitRequested() const { return quit_; }
+  // After `quit`, or when the game asked to leave (its 退出游戏).
+  bool quitRequested() const { return quit_ || engine_.quitRequested(); }
 
   // Splits arguments: JSON strings, arrays and objects stay whole; other words split at blanks.
   static std::vector<std::string> SplitArgs(const std::string& text, std::string& err);

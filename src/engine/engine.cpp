@@ -60,6 +60,10 @@ bool Engine::LoadSceneNow(const std::string& name, std::string& err) {
   }
   scheduler_.Clear();
   tweens_.Clear();
+  // The calls that would have ended a catch-up went with the scheduler, and a pause belongs to
+  // the game left behind: the new scene starts at normal speed.
+  time_.timeScale = 1;
+  time_.paused = false;
   scene_.reset();
   scene_ = std::make_unique<Scene>(*this);
   if (!it->second(*scene_, err)) return false;
@@ -81,7 +85,7 @@ void Engine::Frame(float realSeconds) {
   HearFromStore();
   const float real = std::clamp(realSeconds, 0.0f, Time::kMaxFrame);
   time_.unscaledDeltaTime = real;
-  time_.deltaTime = real * time_.timeScale;
+  time_.deltaTime = time_.paused ? 0.0f : real * time_.timeScale;
   time_.time += time_.deltaTime;
   ++time_.frameCount;
   scheduler_.SetNow(time_.time);
@@ -90,7 +94,7 @@ void Engine::Frame(float realSeconds) {
   scene_->RunPendingStarts();
   scene_->UpdateAll(time_.deltaTime);
   scheduler_.RunDue(time_.time, *scene_);
-  tweens_.Advance(time_.deltaTime, *scene_);
+  tweens_.Advance(time_.paused ? real : time_.deltaTime, *scene_);
   scene_->FreeDestroyed();
   input_.EndFrame();
 

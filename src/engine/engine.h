@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/prefs.h"
 #include "engine/resources.h"
@@ -25,6 +26,10 @@ struct EngineConfig {
 
 // The user's data directory for the game: $XDG_DATA_HOME/snackstall or ~/.local/share/snackstall.
 std::string DefaultDataDir();
+
+// The preference key of the window's fullscreen state (1 fullscreen, 0 a window): the settings
+// write it, F11 and Alt+Enter turn it over, and the desktop window follows it.
+inline constexpr const char* kFullscreenKey = "Fullscreen";
 
 class Engine {
  public:
@@ -82,6 +87,17 @@ class Engine {
   // The desktop's clipboard, where the front end has one (the console has none).
   std::function<bool(const std::string&)> setClipboardText;
   std::function<std::string()> getClipboardText;
+  // Shows a folder in the desktop's file manager, where the front end can (false with the
+  // reason otherwise). The console has none: a script must not open windows.
+  std::function<bool(const std::string& folder, std::string& err)> openFolder;
+  // Whether the front end has a window that can go fullscreen.
+  bool canGoFullscreen = false;
+  // The font files the front end draws with (the text face first), for the about panel.
+  std::vector<std::string> fontFiles;
+
+  // The player asked to leave the game: the front end ends after this frame.
+  void RequestQuit() { quitRequested_ = true; }
+  bool quitRequested() const { return quitRequested_; }
 
  private:
   // Takes in what the store's writes came to; the failed ones go to the log.
@@ -102,7 +118,16 @@ class Engine {
   std::unique_ptr<Scene> scene_;
   std::string pendingScene_;
   bool inBackground_ = false;
+  bool quitRequested_ = false;
   QuitHook quitHook_;
 };
+
+// Turns the fullscreen preference over (F11, Alt+Enter, the settings' switch) and writes the
+// store at once: the menu saves nothing, and the next start should open the same way.
+inline void ToggleFullscreen(Engine& engine) {
+  auto& prefs = engine.prefs();
+  prefs.SetInt(kFullscreenKey, prefs.GetInt(kFullscreenKey, 0) != 0 ? 0 : 1);
+  prefs.Save();
+}
 
 }  // namespace engine

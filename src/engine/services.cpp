@@ -1,10 +1,23 @@
 #include "engine/services.h"
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
 
 namespace engine {
+
+std::string PlayerKeyName(std::string_view written) {
+  auto lower = [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); };
+  for (const char* name : kPlayerKeys) {
+    const std::string_view n(name);
+    if (n.size() == written.size() &&
+        std::equal(n.begin(), n.end(), written.begin(), [&](char a, char b) { return lower(a) == lower(b); }))
+      return std::string(n);
+  }
+  return {};
+}
 
 void Log::Info(std::string text) {
   Push(false, std::move(text));

@@ -5,6 +5,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine {
@@ -14,26 +15,45 @@ struct Time {
   float deltaTime = 0;                             // scaled: what every game timer adds
   float unscaledDeltaTime = 0;                     // real, after the cap
   float timeScale = 1;
+  // The player's pause: game time stands still (no timer, no scheduled call moves) whatever the
+  // time scale, while tweens run on real time so panels still open and close.
+  bool paused = false;
   double time = 0;  // scaled seconds since start
   int64_t frameCount = 0;
 };
 
-// Keys are named by one upper-case character ('A'..'Z', '0'..'9'). A key pressed between two
-// frames "goes down" in the next frame and only in that frame. Every key the game reads is a
-// debug key, so nothing is reported unless debug keys are switched on.
+// Two kinds of keys. The developer keys are named by one upper-case character ('A'..'Z',
+// '0'..'9') and only go down when debug keys are switched on. The player's keys are named by a
+// word (kPlayerKeys: "Escape", "Space", "PageUp", ...; the mouse wheel's turns count as the keys
+// "WheelUp" and "WheelDown") and always go down. A key pressed between two frames "goes down"
+// in the next frame and only in that frame.
+inline constexpr const char* kPlayerKeys[] = {"Escape", "Space", "PageUp", "PageDown", "WheelUp", "WheelDown",
+                                              "F1",     "F2",    "F3",     "F4",       "F5",      "F6",
+                                              "F7",     "F8",    "F9",     "F10",      "F11",     "F12"};
+// The player key's name as written in kPlayerKeys, found whatever its case; empty if none.
+std::string PlayerKeyName(std::string_view written);
+
 class Input {
  public:
   bool debugKeysEnabled = false;
   void Press(char key) { pending_.insert(key); }
+  void Press(std::string_view playerKey) { pendingNamed_.emplace(playerKey); }
   bool GetKeyDown(char key) const { return debugKeysEnabled && down_.count(key) != 0; }
+  bool GetKeyDown(std::string_view playerKey) const { return downNamed_.find(playerKey) != downNamed_.end(); }
   void BeginFrame() {
     down_.swap(pending_);
     pending_.clear();
+    downNamed_.swap(pendingNamed_);
+    pendingNamed_.clear();
   }
-  void EndFrame() { down_.clear(); }
+  void EndFrame() {
+    down_.clear();
+    downNamed_.clear();
+  }
 
  private:
   std::set<char> pending_, down_;
+  std::set<std::string, std::less<>> pendingNamed_, downNamed_;
 };
 
 struct LogLine {

@@ -63,6 +63,14 @@ void Tweens::Rotate(Node* node, float toDegrees, float seconds, std::function<vo
   Start(node, Prop::Rotation, {0, 0, toDegrees}, seconds, std::move(done), ease);
 }
 
+bool Tweens::ShrinkingToZero(const Node* node) const {
+  if (!node) return false;
+  // Tweens run in the order they were made, so the latest one on the node has the last word.
+  for (auto it = tweens_.rbegin(); it != tweens_.rend(); ++it)
+    if (it->nodeId == node->id() && it->prop == Prop::Scale) return it->to.x == 0 && it->to.y == 0;
+  return false;
+}
+
 void Tweens::Advance(float dt, const Scene& scene) {
   std::vector<Tween> current;
   current.swap(tweens_);

@@ -50,6 +50,8 @@ class Tweens {
   // Advances every tween by dt; tweens started by a completion begin on the next frame.
   void Advance(float dt, const Scene& scene);
   size_t running() const { return tweens_.size(); }
+  // Whether a scale tween is taking `node` to zero: a panel on its way out.
+  bool ShrinkingToZero(const Node* node) const;
   void Clear() { tweens_.clear(); }
 
  private:

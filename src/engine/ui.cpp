@@ -3,6 +3,8 @@
 #include "engine/engine.h"
 #include "engine/numbers.h"
 
+#include <cmath>
+
 namespace engine {
 
 void Button::Update(float) {
@@ -30,6 +32,33 @@ bool Button::Click(std::string* err) {
     if (err) *err = why;
     return false;
   }
+  return true;
+}
+
+namespace {
+void HitTest(Node* n, Vec3 point, Button*& hit) {
+  if (!n->activeSelf() || n->scale.x == 0 || n->scale.y == 0) return;
+  if (auto* b = n->Get<Button>(); b && !b->removed() && n->size.x > 0 && n->size.y > 0) {
+    const Vec3 p = n->InverseTransformPoint(point);
+    if (std::fabs(p.x) <= n->size.x / 2 && std::fabs(p.y) <= n->size.y / 2) hit = b;
+  }
+  for (size_t i = 0; i < n->childCount(); ++i) HitTest(n->child(i), point, hit);
+}
+}  // namespace
+
+Button* ButtonAt(Node* root, Vec3 point) {
+  Button* hit = nullptr;
+  if (root) HitTest(root, point, hit);
+  return hit;
+}
+
+bool ClickIfReachable(Node* node) {
+  if (!node || !node->IsDrawn()) return false;
+  Button* b = node->Get<Button>();
+  if (!b || b->removed()) return false;
+  if (ButtonAt(node->scene()->root(), node->WorldPosition()) != b) return false;
+  std::string err;
+  if (!b->Click(&err)) node->scene()->engine().log().Error("key on " + node->Path() + ": " + err);
   return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The drawable and clickable parts of a node: text labels, images and buttons, plus the audio
 // source. Renderers read these; game components write them.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,53 @@ class Image : public Component {
   }
 };
 
+// A chart drawn from numbers, filling its node: a line through the values of each series, or
+// a bar per entry with the series stacked from the bottom in order. The value axis runs from
+// `axisMin` at the bottom to `axisMax` at the top; `tickLabels` are written down the left,
+// evenly spaced from the bottom (the first at axisMin, the last at axisMax), each with a faint
+// line across. `labels` are written under their entries (an empty one is left out). With no
+// entries `emptyText` stands in the middle. The numbers and words come from the game; where they
+// go is the renderer's business.
+enum class ChartKind { Line, StackedBars };
+
+class Chart : public Component {
+  ENGINE_COMPONENT(Chart)
+ public:
+  struct Series {
+    Color color{0, 0, 0, 255};
+    std::vector<float> values;
+  };
+  ChartKind kind = ChartKind::Line;
+  std::vector<Series> series;
+  std::vector<std::string> labels;
+  float axisMin = 0, axisMax = 1;
+  std::vector<std::string> tickLabels;
+  std::string emptyText;
+  Color textColor{150, 128, 110, 255};
+  Color gridColor{96, 60, 36, 40};
+  int32_t fontSize = 14;
+  float gutterLeft = 56;  // room for the tick labels, logical pixels
+  float lineWidth = 3;
+  bool fillUnderLine = true;  // a line chart's first series shades the area under it
+  float barShare = 0.7f;      // a bar's width in its entry's room
+  float maxBarWidth = 30;
+
+  // The number of entries: the longest series.
+  size_t entries() const {
+    size_t n = 0;
+    for (const auto& s : series) n = std::max(n, s.values.size());
+    return n;
+  }
+
+  static void Reflect(TypeBuilder<Chart>& t) {
+    t.field("labels", &Chart::labels)
+        .field("axisMin", &Chart::axisMin)
+        .field("axisMax", &Chart::axisMax)
+        .field("tickLabels", &Chart::tickLabels)
+        .field("emptyText", &Chart::emptyText);
+  }
+};
+
 // A clickable area the size of its node. A click runs OnClick on every component of the node
 // (the click sound) and then the bound operation of `target` with `args`.
 class Button : public Component {
@@ -141,6 +189,13 @@ class AudioSource : public Component {
         .op("Play", &AudioSource::Play);
   }
 };
+
+// The topmost button under a point of the root's space (the one drawn last among those whose
+// node is drawn and holds the point); null when none. The desktop's click test in one call.
+Button* ButtonAt(Node* root, Vec3 point);
+// Clicks `node`'s button as the pointer would, when that button is what a click on its middle
+// would reach now (not covered by a panel, a mask or the menu); false when it is not.
+bool ClickIfReachable(Node* node);
 
 // The label that shows a scene object's text: on the object itself, else the first one found
 // depth first below it (a button's caption sits on its child). Null when there is none.

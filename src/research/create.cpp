@@ -160,7 +160,7 @@ void Create::CreateMeal() {
         engine().log().Error("Create: no floating tips tagged Tips");
       return;
     }
-    _playerAttribute->AddMoney(-static_cast<int64_t>(CreateSpend));
+    _playerAttribute->AddMoney(-static_cast<int64_t>(CreateSpend), MoneyKind::Research);
     state = 2;
     if (auto* bar = Progress ? Progress->Get<::Progress>() : nullptr) bar->time = 0;
   } else if (state == 3) {
@@ -178,6 +178,7 @@ void Create::ConfirmNewMeal() {
   if (mealId > 0 && !_playerAttribute->meals.contains(mealId) && _loadMealData->Find(mealId)) {
     _playerAttribute->meals[mealId] = 0;
     _playerAttribute->mealsCount[mealId] = 0;
+    GameStatistics::getInstance()->CountResearchSuccess();
   }
 }
 

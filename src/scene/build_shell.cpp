@@ -77,21 +77,22 @@ Node* BuildSounds(MainScene& m) {
 // ---- top bar: money and cook points (the left half; the calendar has the right half) ------
 
 void BuildStatusLabels(MainScene& m) {
-  Node* moneyChip = style::Panel(m.topBar, "MoneyChip", {-150, -28, 0}, {220, 48}, style::kPaper, 24);
-  style::Text(moneyChip, "Caption", "资金", {-72, 0, 0}, {60, 40}, 20, style::kMuted);
+  // Narrow enough to leave the pause and settings buttons room before the calendar.
+  Node* moneyChip = style::Panel(m.topBar, "MoneyChip", {-168, -28, 0}, {190, 48}, style::kPaper, 24);
+  style::Text(moneyChip, "Caption", "资金", {-60, 0, 0}, {56, 40}, 20, style::kMuted);
   // Ten digits and more fit the chip by drawing smaller.
   Node* money =
-      style::Fit(style::Text(moneyChip, "Money", "100元", {30, 0, 0}, {144, 40}, 24, style::kText, Align::Left));
+      style::Fit(style::Text(moneyChip, "Money", "100元", {26, 0, 0}, {124, 40}, 24, style::kText, Align::Left));
   moneyChip->Add<PlayerInformation>()->Money = money;
 
   // A tap on the cook points says what they are for.
-  Node* cookChip = style::Panel(m.topBar, "CookPointChip", {-150, 28, 0}, {220, 48}, style::kPaper, 24);
-  style::Text(cookChip, "Caption", "厨艺", {-72, 0, 0}, {60, 40}, 20, style::kMuted);
+  Node* cookChip = style::Panel(m.topBar, "CookPointChip", {-168, 28, 0}, {190, 48}, style::kPaper, 24);
+  style::Text(cookChip, "Caption", "厨艺", {-60, 0, 0}, {56, 40}, 20, style::kMuted);
   Node* points =
-      style::Fit(style::Text(cookChip, "CookPoint", "0", {14, 0, 0}, {112, 40}, 24, style::kText, Align::Left));
+      style::Fit(style::Text(cookChip, "CookPoint", "0", {12, 0, 0}, {80, 40}, 24, style::kText, Align::Left));
   auto* cook = cookChip->Add<CookPoint>();
   cook->CookPointText = points;
-  Node* ask = style::Panel(cookChip, "Explain", {88, 0, 0}, {30, 30}, style::kAccent, 15);
+  Node* ask = style::Panel(cookChip, "Explain", {74, 0, 0}, {30, 30}, style::kAccent, 15);
   style::Bold(style::Text(ask, "Text", "?", {0, 0, 0}, {30, 30}, 20, style::kBrown));
   cookChip->Add<engine::Button>()->Bind(cook, "Explain");
   ui::AddClickSound(cookChip);
@@ -148,12 +149,7 @@ Collection* BuildCollection(MainScene& m, Node** header) {
   *header = band;
 
   Node* content = style::Box(view, "Content", {0, 2, 0}, {500, 560});
-  auto* grid = content->Add<ui::GridLayout>();
-  grid->columns = 2;
-  grid->cellWidth = 240;
-  grid->cellHeight = 100;
-  grid->spacingX = 14;
-  grid->spacingY = 12;
+  style::Grid(content, 2, 240, 100, 14, 12);
   collection->Content = content;
 
   // An owned meal: its name, its sales and its quality; a click opens the detail panel.
@@ -192,6 +188,7 @@ Collection* BuildCollection(MainScene& m, Node** header) {
   collection->NextPageArrow =
       Button(view, "NextPage", "下一页", {130, 318, 0}, {180, 56}, collection, "NextPage", style::kBrown);
   collection->PreviousPageArrow->SetActive(false);
+  collection->PageText = style::Text(view, "Page", "1/1", {0, 318, 0}, {76, 40}, 22, style::kMuted);
 
   // The detail panel covers the catalogue; it is shown and hidden by its active flag.
   Node* detail = style::Panel(view, "Detail", {0, 0, 0}, {style::kScreenW, kViewH}, style::kShade, 0);
@@ -202,11 +199,7 @@ Collection* BuildCollection(MainScene& m, Node** header) {
   collection->DetailName = style::Bold(style::Text(card, "Name", "", {0, -196, 0}, {440, 44}, 30, style::kBrown));
 
   Node* types = style::Box(card, "Types", {0, -156, 0}, {332, 34});
-  auto* typeGrid = types->Add<ui::GridLayout>();
-  typeGrid->columns = 5;
-  typeGrid->cellWidth = 60;
-  typeGrid->cellHeight = 34;
-  typeGrid->spacingX = 8;
+  style::Grid(types, 5, 60, 34, 8);
   collection->TypeContent = types;
   Node* tag = m.scene->CreateTemplate("TypeTemplate");
   tag->size = {60, 34};
@@ -261,7 +254,8 @@ Achievement* BuildAchievements(MainScene& m) {
     item->id = i + 1;
     item->title = titles[i];
     item->desc = std::string(titles[i]) + "：" + goals[i];
-    WrappedText(row, "Desc", item->desc, {-62, 0, 0}, {296, 76}, 22, style::kText, Align::Left);
+    WrappedText(row, "Desc", item->desc, {-62, -12, 0}, {296, 56}, 20, style::kText, Align::Left);
+    item->Progress = style::Text(row, "Progress", "", {-62, 26, 0}, {296, 26}, 18, style::kAccentDark, Align::Left);
     item->State = style::Text(row, "State", "<color=#a9a9a9>未完成</color>", {158, 0, 0}, {116, 40}, 22);
   }
   Button(card, "Close", "关闭", {0, 318, 0}, {200, 52}, achievement, "ExitAchievementPanel", style::kHeader);
@@ -302,11 +296,12 @@ SaveAndReload* BuildSaving(MainScene& m) {
 
 Setting* BuildSettings(MainScene& m, Node* click) {
   Node* card = nullptr;
-  Node* panel = ClosedModal(m.menuLayer, "SettingPanel", {420, 380}, &card);
+  Node* panel = ClosedModal(m.menuLayer, "SettingPanel", {460, 740}, &card);
   auto* setting = panel->Add<Setting>();
   setting->SettingPanel = panel;
   setting->Canvas = m.canvas;
   setting->Click = click;
+  setting->Menu = m.menu ? m.menu->node() : nullptr;
   CardTitle(card, "设置");
 
   // Each switch is two pictures at one place: the one shown says the state, and clicking it
@@ -319,12 +314,50 @@ Setting* BuildSettings(MainScene& m, Node* click) {
     *closePic =
         Button(card, std::string(turnOn) + "Button", "关", {110, y, 0}, {120, 56}, setting, turnOn, style::kMuted);
   };
-  switchRow("背景音乐", -60, "CloseMusic", "OpenMusic", &setting->MusicOpen, &setting->MusicClose);
-  switchRow("音效", 30, "CloseSoundEffect", "OpenSoundEffect", &setting->SoundEffectOpen, &setting->SoundEffectClose);
+  // Under each switch its volume: quieter, a bar, louder, and the number.
+  auto volumeRow = [&](const std::string& name, float y, const char* quieter, const char* louder, Node** bar,
+                       Node** number) {
+    Button(card, name + "Quieter", "－", {-150, y, 0}, {52, 44}, setting, quieter, style::kBrown, 26);
+    *bar = style::Bar(card, name + "Bar", {-10, y, 0}, {200, 16});
+    Button(card, name + "Louder", "＋", {130, y, 0}, {52, 44}, setting, louder, style::kBrown, 26);
+    *number = style::Text(card, name + "Number", "100", {188, y, 0}, {52, 40}, 22, style::kText);
+  };
+  switchRow("背景音乐", -270, "CloseMusic", "OpenMusic", &setting->MusicOpen, &setting->MusicClose);
+  volumeRow("MusicVolume", -215, "MusicQuieter", "MusicLouder", &setting->MusicVolumeBar, &setting->MusicVolumeText);
+  switchRow("音效", -155, "CloseSoundEffect", "OpenSoundEffect", &setting->SoundEffectOpen, &setting->SoundEffectClose);
+  volumeRow("SoundVolume", -100, "SoundEffectQuieter", "SoundEffectLouder", &setting->SoundVolumeBar,
+            &setting->SoundVolumeText);
   setting->MusicClose->SetActive(false);
   setting->SoundEffectClose->SetActive(false);
-  Button(card, "Close", "关闭", {0, 130, 0}, {200, 60}, setting, "ExitSettingPanel", style::kHeader);
+
+  style::Text(card, "CaptionFullscreen", "全屏", {-80, -40, 0}, {180, 50}, 26, style::kText);
+  setting->FullscreenButton =
+      Button(card, "FullscreenButton", "关", {110, -40, 0}, {120, 56}, setting, "ToggleFullscreen", style::kAccent);
+
+  style::Text(card, "CaptionKeys", "按键", {-80, 8, 0}, {180, 44}, 26, style::kText);
+  Node* keys = WrappedText(card, "Keys", ui::kKeyList, {0, 95, 0}, {400, 112}, 17, style::kText, Align::Left);
+  keys->Get<engine::Label>()->alignTop = true;
+
+  style::Text(card, "CaptionSaveFolder", "存档位置", {-80, 175, 0}, {180, 50}, 26, style::kText);
+  setting->OpenFolderButton =
+      Button(card, "OpenFolderButton", "打开", {110, 175, 0}, {120, 52}, setting, "OpenSaveFolder", style::kAccent);
+  setting->SaveFolderText = WrappedText(card, "SaveFolder", "", {0, 222, 0}, {410, 44}, 15, style::kMuted);
+  Button(card, "Close", "关闭", {0, 290, 0}, {200, 60}, setting, "ExitSettingPanel", style::kHeader);
   return setting;
+}
+
+// The way back to the menu beside the close button, once the card has all its rows.
+void AddLeaveButton(Setting* setting) {
+  Node* card = setting->SettingPanel->child(0);
+  Node* close = nullptr;
+  for (size_t i = 0; i < card->childCount(); ++i)
+    if (card->child(i)->name == "Close") close = card->child(i);
+  if (!close) return;
+  close->position.x = 100;
+  close->size.x = 180;
+  if (close->childCount() > 0) close->child(0)->size.x = 180;
+  setting->LeaveButton = Button(card, "Leave", "返回主菜单", {-100, close->position.y, 0}, {180, 60}, setting,
+                                "ReturnToMainMenu", style::kBrown);
 }
 
 // ---- main menu ---------------------------------------------------------------------------
@@ -353,6 +386,7 @@ Menu* BuildMenu(MainScene& m, Node** buttonColumn) {
   Button(buttons, "ContinueGame", "继续游戏", {0, 60, 0}, {280, 76}, menu, "EnterContinueGamePanel", style::kAccent,
          28);
   Button(buttons, "About", "关于", {0, 160, 0}, {280, 76}, menu, "EnterAboutPanel", style::kBrown, 28);
+  Button(buttons, "Quit", "退出游戏", {0, 360, 0}, {280, 76}, menu, "QuitGame", style::kMuted, 28);
   *buttonColumn = buttons;
 
   Node* card = nullptr;
@@ -367,16 +401,26 @@ Menu* BuildMenu(MainScene& m, Node** buttonColumn) {
   WrappedText(card, "Message", "还没有可以继续的游戏，\n请先开始一局新游戏。", {0, -10, 0}, {400, 90}, 22);
   Button(card, "Close", "知道了", {0, 84, 0}, {200, 60}, menu, "ExitContinueGamePanel", style::kHeader);
 
-  menu->AboutPanel = ClosedModal(menuNode, "AboutPanel", {460, 560}, &card);
+  menu->AboutPanel = ClosedModal(menuNode, "AboutPanel", {480, 720}, &card);
   CardTitle(card, "关于");
-  WrappedText(card, "Text", kAboutText, {0, -10, 0}, {410, 380}, 22);
-  Button(card, "Close", "关闭", {0, 222, 0}, {200, 60}, menu, "ExitAboutPanel", style::kHeader);
+  WrappedText(card, "Text", kAboutText, {0, -170, 0}, {430, 260}, 21);
+  // The version, the save's place and the fonts' licences, written when the panel opens.
+  menu->AboutText = WrappedText(card, "Details", "", {0, 125, 0}, {440, 280}, 17, style::kText, Align::Left);
+  menu->AboutText->Get<engine::Label>()->alignTop = true;
+  Button(card, "Close", "关闭", {0, 310, 0}, {200, 60}, menu, "ExitAboutPanel", style::kHeader);
 
   // After the menu in the layer, so it stays on screen once the menu is gone.
   menu->SaveNoticePanel = ClosedModal(m.menuLayer, "SaveNoticePanel", {460, 340}, &card);
   CardTitle(card, "存档提示");
   menu->SaveNoticeText = WrappedText(card, "Message", "", {0, -10, 0}, {420, 150}, 22);
   Button(card, "Close", "知道了", {0, 110, 0}, {200, 60}, menu, "ExitSaveNoticePanel", style::kHeader);
+
+  // Escape in a game with no panel open asks this; over the game, under the settings.
+  menu->LeavePanel = ClosedModal(m.menuLayer, "LeavePanel", {440, 300}, &card);
+  CardTitle(card, "返回主菜单");
+  WrappedText(card, "Message", "游戏会先存档，\n之后可以从主菜单继续。", {0, -14, 0}, {400, 90}, 22);
+  Button(card, "Confirm", "返回主菜单", {-100, 90, 0}, {180, 60}, menu, "ReturnToMainMenu", style::kHeader);
+  Button(card, "Cancel", "取消", {100, 90, 0}, {160, 60}, menu, "ExitLeavePanel", style::kMuted);
   return menu;
 }
 
@@ -390,17 +434,18 @@ void BuildShell(MainScene& m) {
   Node* catalogueHeader = nullptr;
   m.collection = BuildCollection(m, &catalogueHeader);
   Achievement* achievement = BuildAchievements(m);
-  Button(catalogueHeader, "Achievements", "成就", {205, 0, 0}, {100, 48}, achievement, "EnterAchievementPanel",
-         style::kAccent, 22);
+  achievement->EntryButton = Button(catalogueHeader, "Achievements", "成就 0/6", {195, 0, 0}, {126, 48}, achievement,
+                                    "EnterAchievementPanel", style::kAccent, 22);
+  m.catalogueHeader = catalogueHeader;
   // Menu first, settings panel after it in the layer: opened from the menu, the settings show
   // on top of it, and they stay reachable once the menu is gone.
   Node* menuButtons = nullptr;
   m.menu = BuildMenu(m, &menuButtons);
   Setting* setting = BuildSettings(m, click);
   BuildSaves(m, setting);
+  AddLeaveButton(setting);
+  m.setting = setting;
   Button(menuButtons, "Settings", "设置", {0, 260, 0}, {280, 76}, setting, "EnterSettingPanel", style::kBrown, 28);
-  // The game screen's way to the settings once the menu is gone.
-  Button(catalogueHeader, "Settings", "设置", {-205, 0, 0}, {100, 48}, setting, "EnterSettingPanel", style::kBrown, 22);
 }
 
 }  // namespace scene

@@ -59,16 +59,6 @@ Node* Overlay(Node* card, const std::string& name, engine::Color color, bool sho
   return o;
 }
 
-ui::GridLayout* Grid(Node* n, int32_t columns, float cellW, float cellH, float gapX = 0, float gapY = 0) {
-  auto* grid = n->Add<ui::GridLayout>();
-  grid->columns = columns;
-  grid->cellWidth = cellW;
-  grid->cellHeight = cellH;
-  grid->spacingX = gapX;
-  grid->spacingY = gapY;
-  return grid;
-}
-
 ui::RisingFigures* Figures(Node* parent, const std::string& name, Vec3 pos, Node* figure, const std::string& prefix,
                            const std::string& suffix, float rise) {
   Node* holder = style::Box(parent, name, pos, {0, 0});
@@ -90,7 +80,7 @@ Warehouse* BuildStockStrip(MainScene& m, Node* board) {
   Node* list = style::Box(strip, "StockList", {kCardW / 2 - 6 - gridW / 2, 0, 0}, {gridW, kStockH - 12});
   list->tag = "Warehouse";
   Node* content = style::Box(list, "Content", {0, 0, 0}, {gridW, kStockRows * kStockRowH});
-  Grid(content, kStockColumns, kStockCellW, kStockRowH)->shrinkToFit = true;
+  style::Grid(content, kStockColumns, kStockCellW, kStockRowH)->shrinkToFit = true;
 
   // A line's label is its root (the stock list writes it); its picture sits in front of it.
   Node* line = m.scene->CreateTemplate("StockLine");
@@ -184,7 +174,7 @@ void BuildPicker(MainScene& m, Sell* sell) {
   // Two columns of three: as many as a page holds (Sell.countEachPage).
   const float entryW = 226, entryH = 162;
   Node* content = style::Box(card, "Content", {0, 5, 0}, {2 * entryW + 12, 3 * entryH + 2 * 10});
-  Grid(content, 2, entryW, entryH, 12, 10);
+  style::Grid(content, 2, entryW, entryH, 12, 10);
 
   Node* entry = m.scene->CreateTemplate("MealInSelect");
   entry->size = {entryW, entryH};
@@ -216,6 +206,7 @@ void BuildPicker(MainScene& m, Sell* sell) {
   sell->NextPageArrow = Button(card, "Next", "下一页", {160, 300, 0}, {120, 52}, sell, "NextPage");
   sell->PreviousPageArrow->SetActive(false);
   sell->NextPageArrow->SetActive(false);
+  sell->PageText = style::Text(card, "Page", "1/1", {196, -305, 0}, {70, 40}, 22, style::kMuted);
   Button(card, "Close", "关闭", {0, 300, 0}, {110, 52}, sell, "ExitSelectMeal", style::kMuted);
 }
 

@@ -6,7 +6,9 @@
 #include "persistence/save_on_quit.h"
 #include "scene/style.h"
 #include "state/player_attribute.h"
+#include "state/statistics.h"
 #include "ui/pictures.h"
+#include "ui/statistics.h"
 
 namespace scene {
 
@@ -20,9 +22,12 @@ void BuildSkeleton(MainScene& m) {
   // is created.
   root->AddChild("LoadData")->Add<LoadData>();
   root->AddChild("LoadPictures")->Add<LoadPictures>();
+  // Before the canvas, so that the statistics written in a frame go out with that frame's save.
+  auto* keeper = root->AddChild("StatisticsKeeper")->Add<ui::StatisticsKeeper>();
 
   m.canvas = style::Box(root, "Canvas", {0, 0, 0}, {style::kScreenW, style::kScreenH});
   m.canvas->tag = "Canvas";
+  keeper->Canvas = m.canvas;
   style::Panel(m.canvas, "Background", {0, 0, 0}, {style::kScreenW, style::kScreenH}, style::kBackground, 0);
 
   const float viewH = style::kViewH;
@@ -62,6 +67,7 @@ bool BuildMainScene(engine::Scene& scene, engine::Settings& settings, std::strin
   BuildCalendar(m);
   BuildShell(m);
   BuildAds(m);
+  BuildControls(m);
   if (!settings.ok()) {
     err.clear();
     for (const auto& e : settings.errors()) err += (err.empty() ? "" : "\n") + e;
@@ -90,6 +96,8 @@ void RegisterConsole(engine::Console& console, engine::Engine& engine) {
   console.AddSingleton("LoadEventlData", engine::TypeOf<LoadEventlData>(),
                        [] { return LoadEventlData::getInstance(); });
   console.AddSingleton("LoadCrazyData", engine::TypeOf<LoadCrazyData>(), [] { return LoadCrazyData::getInstance(); });
+  console.AddSingleton("GameStatistics", engine::TypeOf<GameStatistics>(),
+                       [] { return GameStatistics::getInstance(); });
   console.AddSingleton("PictureTable", engine::TypeOf<PictureTable>(), [] { return PictureTable::getInstance(); });
   console.AddCommand("state", engine::Console::Arguments::Refused,
                      [](const std::string&, engine::Json& value, std::string&) {

@@ -62,6 +62,8 @@ struct MainScene {
   SaveAndReload* saveAndReload = nullptr;
   Collection* collection = nullptr;
   Menu* menu = nullptr;
+  Setting* setting = nullptr;
+  engine::Node* catalogueHeader = nullptr;  // the catalogue's title band, with its buttons
   ZentavoSdkManager* ads = nullptr;
   // Empty spots the economy screens leave for their rewarded-video buttons.
   engine::Node* marketAdSlot = nullptr;     // beside the market's redraw bar
@@ -78,6 +80,7 @@ void BuildEconomy(MainScene& m);   // market, warehouse screen and expansion, re
 void BuildCalendar(MainScene& m);  // day clock, events, idle mode, square, wheel, festival
 void BuildShell(MainScene& m);     // status labels, navigation, catalogue, achievements, menu, settings, saving
 void BuildAds(MainScene& m);       // ad manager, ad buttons, toasts
+void BuildControls(MainScene& m);  // pause, settings and statistics buttons, the statistics page, the keys
 // The saved game's banner, notice and 存档管理 panel (a row in the settings opens it).
 void BuildSaves(MainScene& m, Setting* setting);
 

@@ -91,6 +91,16 @@ Node* Bar(Node* parent, const std::string& name, Vec3 pos, engine::Vec2 size, Co
   return n;
 }
 
+ui::GridLayout* Grid(Node* n, int32_t columns, float cellW, float cellH, float gapX, float gapY) {
+  auto* grid = n->Add<ui::GridLayout>();
+  grid->columns = columns;
+  grid->cellWidth = cellW;
+  grid->cellHeight = cellH;
+  grid->spacingX = gapX;
+  grid->spacingY = gapY;
+  return grid;
+}
+
 Node* Modal(Node* parent, const std::string& name, engine::Vec2 cardSize, Node** card) {
   Node* root = Panel(parent, name, {0, 0, 0}, {kScreenW, kScreenH}, kShade, 0);
   root->Add<engine::Button>();  // swallows clicks behind the card

@@ -7,6 +7,7 @@
 
 #include "engine/scene.h"
 #include "engine/ui.h"
+#include "ui/grid_layout.h"
 
 namespace style {
 
@@ -81,6 +82,9 @@ Node* BoundButton(Node* parent, const std::string& name, const std::string& capt
 // the progress. Returns the bar node; the fill node is its child 0.
 Node* Bar(Node* parent, const std::string& name, Vec3 pos, engine::Vec2 size, Color fill = kBarFill,
           Color back = kBarBack);
+// Lays the children of `n` out in `columns` columns of cells `cellW` x `cellH`, `gapX` and
+// `gapY` apart.
+ui::GridLayout* Grid(Node* n, int32_t columns, float cellW, float cellH, float gapX = 0, float gapY = 0);
 // A modal panel: a full-screen shade with a centred card; returns the root (scale it to open).
 Node* Modal(Node* parent, const std::string& name, engine::Vec2 cardSize, Node** card);
 

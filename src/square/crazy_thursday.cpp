@@ -32,7 +32,7 @@ void CrazyThursday::Play() {
     ShowTip("资金不足");
     return;
   }
-  _playerAttribute->AddMoney(-static_cast<int64_t>(spend));
+  _playerAttribute->AddMoney(-static_cast<int64_t>(spend), MoneyKind::Festival);
   isPlaying = true;
   stall::RefreshStallBuffs(engine(), Sell);
   ShowTip("成功参与美食节~！");

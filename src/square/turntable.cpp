@@ -72,7 +72,7 @@ void Turntable::Play() {
     ShowTip("资金不足");
     return;
   }
-  p->AddMoney(-static_cast<int64_t>(spend));
+  p->AddMoney(-static_cast<int64_t>(spend), MoneyKind::WheelSpin);
   p->currntTurnTableTime += 1;
   if (Mask) Mask->SetActive(true);
 
@@ -98,7 +98,7 @@ void Turntable::Award(int32_t angle) {
   }
   if (sector <= 4) {
     engine().tweens().Scale(Panel(sector), {1, 1, 1}, kPanelSeconds);
-    p->AddMoney(square::kSectorMoney[sector]);
+    p->AddMoney(square::kSectorMoney[sector], MoneyKind::WheelPrize);
     return;
   }
   const std::vector<int32_t> dark = GetNotOwnedDarkMeal();
@@ -106,6 +106,7 @@ void Turntable::Award(int32_t angle) {
     const int32_t id = dark[static_cast<size_t>(engine().random().Range(0, static_cast<int32_t>(dark.size())))];
     p->meals[id] = 0;
     p->mealsCount[id] = 0;
+    GameStatistics::getInstance()->CountWheelRecipe();
     const LoadMealData::MealData* meal = lmd()->Find(id);
     SetText(Gift5PanelDesc,
             "欧皇附体！！解锁了黑暗料理配方————<color=#666600>" + (meal ? meal->name : std::string()) + "</color>");
@@ -117,7 +118,7 @@ void Turntable::Award(int32_t angle) {
   SetText(Gift5PanelDesc, "欧皇附体！！获得了奖金<color=#666600>100000元</color>");
   ui::SetPicture(Gift5Picture, "");
   engine().tweens().Scale(Gift5Panel, {1, 1, 1}, kPanelSeconds);
-  p->AddMoney(square::kJackpotMoney);
+  p->AddMoney(square::kJackpotMoney, MoneyKind::WheelPrize);
 }
 
 engine::Node* Turntable::Panel(int32_t order) const {

@@ -168,7 +168,7 @@ void Meal::CheckCycle() {
 void Meal::Cycle(bool ifFirst) {
   Singletons();
   if (!ifFirst) {
-    _playerAttribute->AddMoney(price);
+    _playerAttribute->AddMoney(price, MoneyKind::Sales);
     int32_t& count = _playerAttribute->mealsCount[id];
     count = engine::SatAdd(count, 1);
     AddFigure(SaleFigures, price);
@@ -254,7 +254,7 @@ void Meal::ClickUnlock() {
     ShowTip("资金不足");
     return;
   }
-  _playerAttribute->AddMoney(-static_cast<int64_t>(unLockMoney));
+  _playerAttribute->AddMoney(-static_cast<int64_t>(unLockMoney), MoneyKind::Unlock);
   isLock = false;
   isUnlocking = true;
 }

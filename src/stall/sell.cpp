@@ -77,6 +77,7 @@ void Sell::BuildPage(int32_t page) {
 void Sell::RefreshArrows() {
   Show(NextPageArrow, currentPage < pageCount);
   Show(PreviousPageArrow, currentPage <= pageCount && currentPage != 1);
+  ui::ShowPage(PageText, currentPage, pageCount);
 }
 
 void Sell::NextPage() {
@@ -187,6 +188,7 @@ void Sell::Reflect(engine::TypeBuilder<Sell>& t) {
       .field("currentPage", &Sell::currentPage)
       .field("NextPageArrow", &Sell::NextPageArrow)
       .field("PreviousPageArrow", &Sell::PreviousPageArrow)
+      .field("PageText", &Sell::PageText)
       .field("currentOrder", &Sell::currentOrder)
       .field("Event", &Sell::Event)
       .field("CrazyThursday", &Sell::CrazyThursday)

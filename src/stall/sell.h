@@ -38,8 +38,9 @@ class Sell : public engine::Component {
   int32_t currentPage = 0;
   engine::Node* NextPageArrow = nullptr;
   engine::Node* PreviousPageArrow = nullptr;
-  int32_t currentOrder = 0;       // the slot the open picker fills
-  engine::Node* Event = nullptr;  // carries the random-event component
+  engine::Node* PageText = nullptr;  // "2/4": the page shown of how many
+  int32_t currentOrder = 0;          // the slot the open picker fills
+  engine::Node* Event = nullptr;     // carries the random-event component
 
  private:
   LoadEventlData* _loadEventlData = nullptr;

@@ -67,8 +67,10 @@ bool PlayerAttribute::ifEnoughCapacityInWarehouse(int32_t count) {
   return StoredUnits() + count <= capacityMax;
 }
 
-void PlayerAttribute::AddMoney(int64_t amount) {
+void PlayerAttribute::AddMoney(int64_t amount, MoneyKind kind) {
+  const int32_t before = money;
   money = engine::SatAdd(money, amount);
+  GameStatistics::getInstance()->Book(kind, static_cast<int64_t>(money) - before);
 }
 
 void PlayerAttribute::Reflect(engine::TypeBuilder<PlayerAttribute>& t) {

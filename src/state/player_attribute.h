@@ -3,6 +3,7 @@
 
 #include "engine/component.h"
 #include "engine/ordered_map.h"
+#include "state/statistics.h"
 
 // Everything the player owns and has achieved. A plain object, created on first use and kept
 // for the whole run; every screen reads and writes its fields directly.
@@ -31,8 +32,9 @@ class PlayerAttribute {
   void RecordCurrentPrice(int32_t id, int32_t price);
   bool ifEnoughCapacityInWarehouse(int32_t count);
 
-  // Adds to the money, stopping at the edges of the 32-bit range instead of wrapping.
-  void AddMoney(int64_t amount);
+  // Adds to the money, stopping at the edges of the 32-bit range instead of wrapping, and books
+  // what was added or taken under `kind` in the game's statistics.
+  void AddMoney(int64_t amount, MoneyKind kind = MoneyKind::Other);
   // Total units in the warehouse, summed without overflow.
   int64_t StoredUnits() const;
 

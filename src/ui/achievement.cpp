@@ -1,14 +1,20 @@
 #include "ui/achievement.h"
 
+#include <algorithm>
+
 #include "engine/engine.h"
 #include "engine/ui.h"
 #include "stall/meal.h"
 #include "state/player_attribute.h"
+#include "ui/collection.h"
 #include "ui/feedback.h"
 
 namespace ui {
 std::string AchievementKey(int32_t number) {
   return "Achievement" + std::to_string(number);
+}
+std::string ProgressOf(int64_t have, int64_t goal) {
+  return ShortNumber(std::clamp<int64_t>(have, 0, goal)) + "/" + ShortNumber(goal);
 }
 }  // namespace ui
 
@@ -18,6 +24,14 @@ constexpr int32_t kWarehouseGoal = 2000;
 constexpr size_t kMealGoal = 25;
 constexpr int64_t kSalesGoal = 1000000;
 constexpr int32_t kMoneyGoal = 10000000;
+constexpr int32_t kAchievements = 6;
+constexpr int32_t kTopLevel = 3;
+
+int64_t Sold(const PlayerAttribute& pa) {
+  int64_t sold = 0;
+  for (auto [id, count] : pa.mealsCount) sold += count;
+  return sold;
+}
 }  // namespace
 
 void Achievement::OnCreate() {
@@ -26,6 +40,47 @@ void Achievement::OnCreate() {
 
 void Achievement::Update(float) {
   CheckAchievement();
+  engine::SetText(EntryButton, "成就 " + std::to_string(DoneCount()) + "/" + std::to_string(kAchievements));
+  if (!AchievementPanel || !AchievementPanel->IsDrawn()) return;
+  for (AchievementItem* item : engine().scene().FindAll<AchievementItem>())
+    engine::SetText(item->Progress, "进度 " + ProgressText(item->id));
+}
+
+int32_t Achievement::DoneCount() {
+  int32_t done = 0;
+  for (int32_t i = 1; i <= kAchievements; ++i) done += engine().prefs().GetInt(ui::AchievementKey(i), 0) >= 1 ? 1 : 0;
+  return done;
+}
+
+std::string Achievement::ProgressText(int32_t number) {
+  if (!_playerAttribute) return "";
+  const PlayerAttribute& pa = *_playerAttribute;
+  switch (number) {
+    case 1: {
+      int64_t open = 0, slots = 0;
+      for (size_t i = 0; Meals && i < Meals->childCount(); ++i)
+        if (const ::Meal* slot = Meals->child(i)->Get<::Meal>()) {
+          ++slots;
+          open += slot->isLock || slot->isUnlocking ? 0 : 1;
+        }
+      return ui::ProgressOf(open, slots);
+    }
+    case 2: {
+      int32_t best = 0;
+      for (auto [id, level] : pa.meals) best = std::max(best, level);
+      return ui::QualityWord(std::clamp(best, 0, kTopLevel)) + "/" + ui::QualityWord(kTopLevel);
+    }
+    case 3:
+      return ui::ProgressOf(pa.capacityMax, kWarehouseGoal);
+    case 4:
+      return ui::ProgressOf(static_cast<int64_t>(pa.meals.size()), kMealGoal);
+    case 5:
+      return ui::ProgressOf(Sold(pa), kSalesGoal);
+    case 6:
+      return ui::ProgressOf(pa.money, kMoneyGoal);
+    default:
+      return "";
+  }
 }
 
 void Achievement::CheckAchievement() {
@@ -79,9 +134,7 @@ void Achievement::CheckAchievement4() {
 
 // Summed in 64 bits: a total past the 32-bit range must not wrap round below the goal.
 void Achievement::CheckAchievement5() {
-  int64_t sold = 0;
-  for (auto [id, count] : _playerAttribute->mealsCount) sold += count;
-  if (sold >= kSalesGoal) Record(5);
+  if (Sold(*_playerAttribute) >= kSalesGoal) Record(5);
 }
 
 void Achievement::CheckAchievement6() {
@@ -100,6 +153,7 @@ void Achievement::Reflect(engine::TypeBuilder<Achievement>& t) {
   t.field("AchievementPanel", &Achievement::AchievementPanel)
       .field("Meals", &Achievement::Meals)
       .field("Notices", &Achievement::Notices)
+      .field("EntryButton", &Achievement::EntryButton)
       .op("CheckAchievement", &Achievement::CheckAchievement)
       .op("CheckAchievement1", &Achievement::CheckAchievement1)
       .op("CheckAchievement2", &Achievement::CheckAchievement2)
@@ -108,7 +162,9 @@ void Achievement::Reflect(engine::TypeBuilder<Achievement>& t) {
       .op("CheckAchievement5", &Achievement::CheckAchievement5)
       .op("CheckAchievement6", &Achievement::CheckAchievement6)
       .op("EnterAchievementPanel", &Achievement::EnterAchievementPanel)
-      .op("ExitAchievementPanel", &Achievement::ExitAchievementPanel);
+      .op("ExitAchievementPanel", &Achievement::ExitAchievementPanel)
+      .op("ProgressText", &Achievement::ProgressText)
+      .op("DoneCount", &Achievement::DoneCount);
 }
 
 void AchievementItem::Update(float) {
@@ -126,6 +182,7 @@ void AchievementItem::Reflect(engine::TypeBuilder<AchievementItem>& t) {
       .field("achieveDay", &AchievementItem::achieveDay)
       .field("desc", &AchievementItem::desc)
       .field("State", &AchievementItem::State)
+      .field("Progress", &AchievementItem::Progress)
       .field("title", &AchievementItem::title)
       .op("Refresh", &AchievementItem::Refresh);
 }

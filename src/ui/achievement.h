@@ -12,8 +12,9 @@ class Achievement : public engine::Component {
   ENGINE_COMPONENT(Achievement)
  public:
   engine::Node* AchievementPanel = nullptr;
-  engine::Node* Meals = nullptr;    // the stall slots
-  engine::Node* Notices = nullptr;  // the notice banner, found by tag "Notices": a first record is announced
+  engine::Node* Meals = nullptr;        // the stall slots
+  engine::Node* Notices = nullptr;      // the notice banner, found by tag "Notices": a first record is announced
+  engine::Node* EntryButton = nullptr;  // the way in, captioned "成就 2/6": how many are recorded
 
   void OnCreate() override;
   void Update(float dt) override;
@@ -27,6 +28,10 @@ class Achievement : public engine::Component {
   void CheckAchievement6();
   void EnterAchievementPanel();
   void ExitAchievementPanel();
+  // How far the current game is towards achievement `number` (1..6): "3/5", "3.4万/100万".
+  std::string ProgressText(int32_t number);
+  // How many of the six are recorded.
+  int32_t DoneCount();
 
   static void Reflect(engine::TypeBuilder<Achievement>& t);
 
@@ -36,7 +41,8 @@ class Achievement : public engine::Component {
   PlayerAttribute* _playerAttribute = nullptr;
 };
 
-// One row of the achievement list: the recorded day in green, or "未完成" in grey.
+// One row of the achievement list: the recorded day in green, or "未完成" in grey, and the
+// current game's progress towards it.
 class AchievementItem : public engine::Component {
   ENGINE_COMPONENT(AchievementItem)
  public:
@@ -44,7 +50,8 @@ class AchievementItem : public engine::Component {
   int32_t achieveDay = 0;
   std::string desc;
   engine::Node* State = nullptr;
-  std::string title;  // the short name a notice gives when the achievement is first reached
+  engine::Node* Progress = nullptr;  // how far the current game is, under the description
+  std::string title;                 // the short name a notice gives when the achievement is first reached
 
   void Update(float dt) override;
   void Refresh();
@@ -55,4 +62,6 @@ class AchievementItem : public engine::Component {
 namespace ui {
 // The preference key of achievement `number` (1..6).
 std::string AchievementKey(int32_t number);
+// "have/goal" with both in short numbers ("3.4万/100万"); `have` is shown up to the goal.
+std::string ProgressOf(int64_t have, int64_t goal);
 }  // namespace ui

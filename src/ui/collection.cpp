@@ -36,6 +36,28 @@ std::string SecondsText(float seconds) {
   return text;
 }
 
+std::string ShortNumber(int64_t n) {
+  if (n < 0) return "-" + ShortNumber(n == INT64_MIN ? INT64_MAX : -n);
+  if (n < 10000) return std::to_string(n);
+  const int64_t unit = n < 100000000 ? 10000 : 100000000;
+  const int64_t tenths = n / (unit / 10);
+  std::string text = std::to_string(tenths / 10);
+  if (tenths % 10 != 0) text += "." + std::to_string(tenths % 10);
+  return text + (unit == 10000 ? "万" : "亿");
+}
+
+std::string PlayTimeText(int64_t seconds) {
+  if (seconds < 60) return "不到1分钟";
+  const int64_t minutes = seconds / 60;
+  if (minutes < 60) return std::to_string(minutes) + "分";
+  const int64_t m = minutes % 60;
+  return std::to_string(minutes / 60) + "小时" + (m < 10 ? "0" : "") + std::to_string(m) + "分";
+}
+
+void ShowPage(engine::Node* node, int32_t current, int32_t count) {
+  engine::SetText(node, std::to_string(current) + "/" + std::to_string(count));
+}
+
 }  // namespace ui
 
 namespace {
@@ -116,6 +138,7 @@ void Collection::FillPage() {
 void Collection::SetArrows() {
   engine::Show(NextPageArrow, currentPage < pageCount);
   engine::Show(PreviousPageArrow, currentPage <= pageCount && currentPage != 1);
+  ui::ShowPage(PageText, currentPage, pageCount);
 }
 
 void Collection::ViewDetail(int32_t id) {
@@ -175,6 +198,7 @@ void Collection::Reflect(engine::TypeBuilder<Collection>& t) {
       .field("meals", &Collection::meals)
       .field("NextPageArrow", &Collection::NextPageArrow)
       .field("PreviousPageArrow", &Collection::PreviousPageArrow)
+      .field("PageText", &Collection::PageText)
       .field("DetailName", &Collection::DetailName)
       .field("DetailBuff", &Collection::DetailBuff)
       .field("DetailSpend", &Collection::DetailSpend)

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@ class Collection : public engine::Component {
   std::vector<int32_t> meals;
   engine::Node* NextPageArrow = nullptr;
   engine::Node* PreviousPageArrow = nullptr;
+  engine::Node* PageText = nullptr;  // "2/4": the page shown of how many
   engine::Node* DetailName = nullptr;
   engine::Node* DetailBuff = nullptr;
   engine::Node* DetailSpend = nullptr;
@@ -87,5 +89,13 @@ std::string QualityWord(int32_t level);
 std::string SpeedWord(float cycleSeconds);
 // Seconds as the screens show a cycle time: "8秒", "6.5秒" (to a tenth).
 std::string SecondsText(float seconds);
+// A count or a sum of money as the screens show big numbers: in full below ten thousand, then
+// in 万 (ten thousands) or 亿 (hundred millions) to one decimal, cut down, never rounded up, so a
+// goal not yet reached never reads as reached: 9999, 3.4万, 100万, 99.9万 for 999999, 1.2亿.
+std::string ShortNumber(int64_t n);
+// A span of play time: "3小时05分", "12分", "不到1分钟".
+std::string PlayTimeText(int64_t seconds);
+// The page number of a paged list, "2/4", on `node` (nothing when it is missing).
+void ShowPage(engine::Node* node, int32_t current, int32_t count);
 
 }  // namespace ui

@@ -51,6 +51,39 @@ TEST(Idle, ShortAbsenceReplaysAtHundredTimesThenReturnsToNormal) {
   EXPECT_FALSE(g.Shown("SleepController.Guaji"));
 }
 
+TEST(Idle, AGameThePlayerPausedReplaysNothingFromTheBackgroundOrFromAContinue) {
+  TempDir dir;
+  GameOptions options;
+  options.dataDir = dir.path();
+  float dayTime = 0;
+  {
+    Game g(options);
+    g.Ok("call Menu NewGame");
+    g.Advance(2);
+    g.Ok("call Pause PauseGame");
+    dayTime = g.Get("Date.time").get<float>();
+    AwayFor(g, 600);
+    EXPECT_EQ(Scale(g), 1.0f) << "no catch-up for a game that was not running";
+    EXPECT_FALSE(g.Shown("SleepController.Guaji"));
+    g.Advance(5);
+    EXPECT_EQ(g.Get("Date.time").get<float>(), dayTime);
+    g.Ok("clock " + std::to_string(kLeft));
+    g.Ok("call SaveAndReload SaveData");
+  }
+  // Closed while paused and started an hour later: it continues paused, where it stood.
+  Game g(options);
+  g.Ok("clock " + std::to_string(kLeft + 3600));
+  g.Ok("call Menu ContinueGame");
+  EXPECT_TRUE(g.Ok("call Pause IsPaused").get<bool>());
+  EXPECT_EQ(Scale(g), 1.0f);
+  g.Advance(3);
+  EXPECT_EQ(g.Get("Date.time").get<float>(), dayTime);
+  g.Ok("call Pause ResumeGame");
+  g.Advance(1);
+  EXPECT_NEAR(g.Get("Date.time").get<float>(), dayTime + 1, 0.05f);
+  EXPECT_FALSE(g.engine().prefs().HasKey("data.paused")) << "going on forgets the pause";
+}
+
 TEST(Idle, LongAbsenceIsCappedAtTwentyMinutesOfGameTime) {
   Game g;
   AwayFor(g, 2 * 3600);

@@ -78,6 +78,18 @@ class Cli : public ::testing::Test {
   testing_support::TempDir tmp;
 };
 
+TEST_F(Cli, VersionPrintsTheBuildsVersionAndSucceeds) {
+  const std::string cmd = "'" + Binary() + "' --version 2>&1";
+  FILE* out = popen(cmd.c_str(), "r");
+  ASSERT_NE(out, nullptr);
+  std::string text;
+  char buf[256];
+  while (size_t n = fread(buf, 1, sizeof buf, out)) text.append(buf, n);
+  const int status = pclose(out);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << text;
+  EXPECT_EQ(text, std::string("snackstall ") + SNACK_VERSION + "\n");
+}
+
 TEST_F(Cli, ScreenshotRunsTheScriptThenDraws) {
   Write(Path("market.txt"), "# open the market\ncall Menu NewGame\n\ncall ModuleViewManager EnterMarket\n");
   Outcome r = Exec("--screenshot '" + Path("market.png") + "' --console-script '" + Path("market.txt") +

@@ -12,6 +12,7 @@
 #include "engine/sdl/audio.h"
 #include "engine/sdl/desktop.h"
 #include "engine/sdl/transform.h"
+#include "pointer.h"
 #include "scene/main_scene.h"
 #include "support/game_fixture.h"
 
@@ -23,16 +24,9 @@ engine::AudioSource* Source(engine::Engine& eng, const std::string& clip) {
   return nullptr;
 }
 
+using testing_support::ClickThroughWindow;
 void Click(engine::Engine& eng, desktop::WindowState& state, engine::Node* target) {
-  const engine::Vec3 p = target->WorldPosition();
-  SDL_Event e{};
-  e.button.button = SDL_BUTTON_LEFT;
-  e.button.x = static_cast<int>(p.x + 270);
-  e.button.y = static_cast<int>(p.y + 480);
-  e.type = SDL_MOUSEBUTTONDOWN;
-  desktop::HandleEvent(eng, e, state);
-  e.type = SDL_MOUSEBUTTONUP;
-  desktop::HandleEvent(eng, e, state);
+  ClickThroughWindow(eng, state, target);
 }
 
 void Window(engine::Engine& eng, desktop::WindowState& state, Uint8 what) {

@@ -8,6 +8,7 @@
 #include "data/tables.h"
 #include "scene/main_scene.h"
 #include "state/player_attribute.h"
+#include "state/statistics.h"
 
 namespace testing_support {
 
@@ -61,6 +62,7 @@ void ResetPlayerState() {
   PlayerAttribute* pa = PlayerAttribute::getInstance();
   pa->InitAttribute();
   pa->cookPoint = 0;
+  GameStatistics::getInstance()->Reset();
 }
 
 Game::Game(GameOptions options) {

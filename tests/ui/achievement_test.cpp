@@ -6,8 +6,10 @@
 #include <functional>
 
 #include "shell_helpers.h"
+#include "stall/meal.h"
 #include "state/player_attribute.h"
 #include "ui/achievement.h"
+#include "ui/feedback.h"
 
 namespace {
 
@@ -138,6 +140,55 @@ TEST(Achievements, PanelOpensFromTheCatalogueAndClosesOverAThirdOfASecond) {
   g.Advance(0.35f, 0.05f);
   EXPECT_EQ(panel->scale.x, 0.0f);
   EXPECT_TRUE(panel->activeSelf());
+}
+
+TEST(Achievements, EachShowsHowFarTheGameIsAndTheWayInCountsTheDoneOnes) {
+  Game g;
+  g.Ok("call Menu NewGame");
+  PlayerAttribute& pa = *PlayerAttribute::getInstance();
+  pa.capacityMax = 1250;
+  pa.money = 34567;
+  pa.meals = {};
+  pa.mealsCount = {};
+  for (int id = 1; id <= 12; ++id) {
+    pa.meals[id] = id == 3 ? 2 : 0;
+    pa.mealsCount[id] = id == 1 ? 999999 : 0;
+  }
+  struct Case {
+    int number;
+    const char* progress;
+  };
+  // A goal passed reads as the goal.
+  const Case cases[] = {{2, "佳品/极品"}, {3, "1250/2000"}, {4, "12/25"}, {5, "99.9万/100万"}, {6, "3.4万/1000万"}};
+  auto* a = One<Achievement>(g);
+  for (const Case& c : cases) EXPECT_EQ(a->ProgressText(c.number), c.progress) << c.number;
+  int open = 0;
+  for (const Meal* slot : g.engine().scene().FindAll<Meal>()) open += slot->isLock ? 0 : 1;
+  ASSERT_LT(open, 5);
+  EXPECT_EQ(a->ProgressText(1), std::to_string(open) + "/5");
+  pa.capacityMax = 5000;
+  EXPECT_EQ(a->ProgressText(3), "2000/2000");
+
+  g.Frame();
+  EXPECT_EQ(g.Text("Achievement.EntryButton"), "成就 1/6") << "the warehouse goal is reached";
+  a->EnterAchievementPanel();
+  g.Advance(0.4f);
+  for (auto* item : g.engine().scene().FindAll<AchievementItem>())
+    if (item->id == 4) {
+      EXPECT_EQ(engine::LabelOf(item->Progress)->text, "进度 12/25");
+    }
+}
+
+TEST(Achievements, ReachingOneForTheFirstTimeShowsANotice) {
+  Game g;
+  g.Ok("call Menu NewGame");
+  g.Frame();
+  PlayerAttribute::getInstance()->money = 10000000;
+  g.Frame();
+  g.Frame();
+  bool announced = false;
+  for (auto* n : g.engine().scene().FindAll<ui::Notices>()) announced = announced || n->current == "达成成就：千万富翁";
+  EXPECT_TRUE(announced);
 }
 
 }  // namespace

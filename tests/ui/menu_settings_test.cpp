@@ -6,6 +6,7 @@
 #include "engine/prefs.h"
 #include "persistence/save_and_reload.h"
 #include "shell_helpers.h"
+#include "ui/feedback.h"
 #include "ui/menu.h"
 #include "ui/setting.h"
 #include "ui/sound_effect.h"
@@ -122,6 +123,105 @@ TEST(Settings, PanelOpensAndClosesOverAFifthOfASecond) {
   g.Advance(0.25f, 0.05f);
   EXPECT_EQ(panel->scale.x, 0.0f);
   EXPECT_TRUE(panel->activeSelf()) << "panels are closed by scale, never deactivated";
+}
+
+TEST(Settings, VolumesStepWithinZeroToAHundredAndAnOffSwitchMutesWithoutForgettingThem) {
+  TempDir dir;
+  {
+    Game g(GameOptions{.dataDir = dir.path()});
+    g.Ok("call Menu NewGame");
+    g.Ok("call Setting EnterSettingPanel");
+    g.Advance(0.25f, 0.05f);
+    for (int i = 0; i < 3; ++i) Click(g, "SettingPanel/Card/MusicVolumeQuieter");
+    g.Frame();
+    EXPECT_EQ(g.Ok("call Setting MusicVolume"), 70);
+    EXPECT_FLOAT_EQ(MusicSource(g)->volume, 0.7f);
+    EXPECT_EQ(g.Text("Setting.MusicVolumeText"), "70");
+    EXPECT_FLOAT_EQ(One<Setting>(g)->MusicVolumeBar->child(0)->Get<engine::Image>()->fillAmount, 0.7f);
+    Click(g, "SettingPanel/Card/SoundVolumeLouder");
+    EXPECT_EQ(g.Ok("call Setting SoundEffectVolume"), 100) << "no louder than a hundred";
+    g.Ok("call Setting SetSoundEffectVolume -40");
+    EXPECT_EQ(g.Ok("call Setting SoundEffectVolume"), 0);
+    g.Ok("call Setting SetSoundEffectVolume 55");
+
+    Click(g, "SettingPanel/Card/CloseMusicButton");
+    g.Frame();
+    EXPECT_EQ(MusicSource(g)->volume, 0.0f) << "off means mute";
+    Click(g, "SettingPanel/Card/OpenMusicButton");
+    g.Frame();
+    EXPECT_FLOAT_EQ(MusicSource(g)->volume, 0.7f) << "back on at the volume it had";
+    g.Ok("call SaveAndReload SaveData");
+  }
+  Game again(GameOptions{.dataDir = dir.path()});
+  again.Frame();
+  EXPECT_FLOAT_EQ(MusicSource(again)->volume, 0.7f);
+  EXPECT_FLOAT_EQ(ClickSource(again)->volume, 0.55f);
+}
+
+TEST(Settings, ShowTheSaveLocationAndTheKeysAndOfferTheMenuOnlyInAGame) {
+  Game g;
+  g.Ok("call Setting EnterSettingPanel");
+  g.Advance(0.25f, 0.05f);
+  EXPECT_EQ(g.Text("Setting.SaveFolderText"), g.dataDir() + "/prefs.sqlite3");
+  EXPECT_FALSE(g.Shown("Setting.LeaveButton")) << "at the menu there is no game to leave";
+  EXPECT_EQ(g.Text("Setting.FullscreenButton"), "无窗口") << "the console has no window to fill the screen";
+  EXPECT_NE(engine::LabelOf(FindNode(g, "SettingPanel/Card/Keys"))->text.find("F11"), std::string::npos);
+  g.Ok("call Menu NewGame");
+  g.Frame();
+  EXPECT_TRUE(g.Shown("Setting.LeaveButton"));
+}
+
+TEST(Settings, TheFolderButtonAsksTheDesktopAndSaysWhenItCannot) {
+  Game g;
+  std::string asked;
+  g.engine().openFolder = [&](const std::string& folder, std::string&) {
+    asked = folder;
+    return true;
+  };
+  g.Ok("call Setting OpenSaveFolder");
+  EXPECT_EQ(asked, g.dataDir());
+  g.engine().openFolder = [](const std::string&, std::string& err) {
+    err = "no file manager";
+    return false;
+  };
+  g.Ok("call Setting OpenSaveFolder");
+  g.Frame();
+  bool told = false;
+  for (auto* n : g.engine().scene().FindAll<ui::Notices>()) told = told || n->current == "无法打开存档文件夹";
+  EXPECT_TRUE(told);
+}
+
+// ---- leaving --------------------------------------------------------------------------------
+
+TEST(Menu, QuitAsksTheProgramToEndAndTheSettingsLeaveSavesFirst) {
+  Game g;
+  Click(g, "Menu/Buttons/Quit");
+  EXPECT_TRUE(g.engine().quitRequested());
+
+  Game game;
+  game.Ok("call Menu NewGame");
+  game.Ok("set PlayerAttribute.money 2468");
+  game.Ok("call Setting EnterSettingPanel");
+  game.Advance(0.25f, 0.05f);
+  Click(game, "SettingPanel/Card/Leave");
+  game.Advance(0.2f);
+  EXPECT_FALSE(game.Get("SaveAndReload.saveCycle").get<bool>()) << "the menu is back";
+  EXPECT_NE(game.engine().prefs().GetString("data").find("\"money\": 2468"), std::string::npos);
+}
+
+TEST(About, ShowsTheVersionTheSaveAndTheFontsLicences) {
+  const std::string text = ui::AboutText(SNACK_VERSION, "/home/p/.local/share/snackstall",
+                                         {"/usr/share/fonts/wqy-microhei.ttc", "/usr/share/NotoColorEmoji.ttf"});
+  EXPECT_NE(text.find(std::string("版本 ") + SNACK_VERSION), std::string::npos);
+  EXPECT_NE(text.find("/home/p/.local/share/snackstall/prefs.sqlite3"), std::string::npos);
+  EXPECT_NE(text.find("Apache License 2.0"), std::string::npos);
+  EXPECT_NE(text.find("SIL Open Font License 1.1"), std::string::npos);
+  EXPECT_NE(ui::AboutText("1", "", {"/x/Other.ttf"}).find("Other.ttf"), std::string::npos)
+      << "another face is named with its own terms";
+
+  Game g;
+  Click(g, "Menu/Buttons/About");
+  EXPECT_NE(g.Text("Menu.AboutText").find(g.dataDir()), std::string::npos);
 }
 
 // ---- click sound ------------------------------------------------------------------------------

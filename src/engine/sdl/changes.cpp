@@ -69,6 +69,7 @@ void SceneRenderer::Collect(engine::Node* n, const Affine& parent, bool dim) {
   static const engine::TypeInfo& imageType = engine::TypeOf<engine::Image>();
   static const engine::TypeInfo& labelType = engine::TypeOf<engine::Label>();
   static const engine::TypeInfo& pictureType = engine::TypeOf<engine::Picture>();
+  static const engine::TypeInfo& chartType = engine::TypeOf<engine::Chart>();
   const float hw = n->size.x / 2, hh = n->size.y / 2;
   const auto& comps = n->components();
   for (size_t ci = 0; ci < comps.size(); ++ci) {
@@ -144,6 +145,30 @@ void SceneRenderer::Collect(engine::Node* n, const Affine& parent, bool dim) {
       f.Add(PictureAlpha(picture, tone));
       f.Add(pictures_.available());
       if (pictures_.available() && !picture.glyph.empty()) item.box = Bounds(m, -hw, -hh, hw, hh);
+      item.shape = f.h;
+    } else if (&c->Type() == &chartType) {
+      const auto& chart = static_cast<const engine::Chart&>(*c);
+      f.Add(chart.kind);
+      for (const auto& s : chart.series) {
+        f.Add(s.color);
+        f.Add(s.values.size());
+        f.Bytes(s.values.data(), s.values.size() * sizeof(float));
+      }
+      for (const auto& l : chart.labels) f.Add(l);
+      for (const auto& l : chart.tickLabels) f.Add(l);
+      f.Add(chart.axisMin);
+      f.Add(chart.axisMax);
+      f.Add(chart.emptyText);
+      f.Add(chart.textColor);
+      f.Add(chart.gridColor);
+      f.Add(chart.fontSize);
+      f.Add(chart.gutterLeft);
+      f.Add(chart.lineWidth);
+      f.Add(chart.fillUnderLine);
+      f.Add(chart.barShare);
+      f.Add(chart.maxBarWidth);
+      // Tick labels stand left of the plot and may reach past the node a little.
+      item.box = Bounds(m, -hw - chart.gutterLeft, -hh, hw, hh);
       item.shape = f.h;
     } else {
       continue;

@@ -64,8 +64,9 @@ struct WindowState {
 };
 
 // One SDL event, in logical coordinates (540 x 960): clicks go to the topmost button, the
-// pointer's moves mark the button it is over,
-// A-Z and 0-9 to the engine's keys, minimising or hiding the window sends the game to the
+// pointer's moves mark the button it is over, A-Z and 0-9 become the developer keys, Escape,
+// Space, PageUp, PageDown and F1-F12 the player's keys, the mouse wheel WheelUp and WheelDown,
+// F11 and Alt+Enter turn fullscreen over, minimising or hiding the window sends the game to the
 // background and restoring or showing it brings it back.
 void HandleEvent(engine::Engine& engine, const SDL_Event& event, WindowState& state);
 

@@ -131,6 +131,7 @@ bool FontBook::OpenPictures(std::string& err) {
     err = "cannot open the emoji font " + path + ": " + TTF_GetError();
     return false;
   }
+  picturesPath_ = path;
   return true;
 }
 

@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace desktop {
 
@@ -45,6 +46,13 @@ class FontBook {
   // scaled down). False with the reason when there is none: pictures are then left out.
   bool OpenPictures(std::string& err);
   TTF_Font* pictures() const { return emoji_; }
+  const std::string& picturesPath() const { return picturesPath_; }
+  // The files drawn from: the text face, then the emoji face when it is open.
+  std::vector<std::string> Files() const {
+    std::vector<std::string> out{file_.path};
+    if (emoji_) out.push_back(picturesPath_);
+    return out;
+  }
   // Whether the emoji face draws this code point.
   bool ProvidesPicture(char32_t cp) const;
 
@@ -52,6 +60,7 @@ class FontBook {
   FontFile file_;
   std::map<std::pair<int, bool>, TTF_Font*> faces_;
   TTF_Font* emoji_ = nullptr;
+  std::string picturesPath_;
 };
 
 }  // namespace desktop

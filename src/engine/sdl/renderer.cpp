@@ -195,10 +195,12 @@ void SceneRenderer::DrawNode(engine::Node* n, const Affine& parent, bool dim) {
   static const engine::TypeInfo& imageType = engine::TypeOf<engine::Image>();
   static const engine::TypeInfo& labelType = engine::TypeOf<engine::Label>();
   static const engine::TypeInfo& pictureType = engine::TypeOf<engine::Picture>();
+  static const engine::TypeInfo& chartType = engine::TypeOf<engine::Chart>();
   for (const auto& c : n->components()) {
     if (c->removed()) continue;
-    const bool image = Is(c.get(), imageType), label = Is(c.get(), labelType), picture = Is(c.get(), pictureType);
-    if (!image && !label && !picture) continue;
+    const bool image = Is(c.get(), imageType), label = Is(c.get(), labelType), picture = Is(c.get(), pictureType),
+               chart = Is(c.get(), chartType);
+    if (!image && !label && !picture && !chart) continue;
     // The walk meets the drawables in the order Prepare() listed them.
     const Item* item = cursor_ < items_.size() ? &items_[cursor_++] : nullptr;
     if (clipping_ && item && !SDL_HasIntersection(&item->box, &clip_)) continue;
@@ -206,6 +208,8 @@ void SceneRenderer::DrawNode(engine::Node* n, const Affine& parent, bool dim) {
       DrawImage(static_cast<const engine::Image&>(*c), *n, m, tone);
     else if (label)
       DrawLabel(static_cast<const engine::Label&>(*c), *n, m, tone);
+    else if (chart)
+      DrawChart(static_cast<const engine::Chart&>(*c), *n, m);
     else
       DrawPicture(static_cast<const engine::Picture&>(*c), *n, m, tone);
   }
@@ -616,7 +620,7 @@ const TextCache::Entry* SceneRenderer::LabelEntry(const engine::Label& label, co
 void SceneRenderer::TextQuad(const TextCache::Entry& e, engine::Align align, float left, float right,
                              std::optional<float> top, float out[4]) const {
   const float w = e.width / pixelScale_, h = e.height / pixelScale_;
-  out[0] = align == engine::Align::Left ? left : align == engine::Align::Right ? right - w : -w / 2;
+  out[0] = align == engine::Align::Left ? left : align == engine::Align::Right ? right - w : (left + right) / 2 - w / 2;
   out[1] = top ? *top : -h / 2;
   out[2] = w;
   out[3] = h;
@@ -687,6 +691,115 @@ void SceneRenderer::DrawPicture(const engine::Picture& picture, const engine::No
     SDL_RenderGeometry(renderer_, e.texture, q, 4, idx, 6);
   }
   ++stats_.pictures;
+}
+
+void SceneRenderer::FillLocalRect(const Affine& m, float x0, float y0, float x1, float y1, engine::Color c) {
+  if (x1 <= x0 || y1 <= y0) return;
+  if (m.Upright()) {
+    const engine::Vec2 p0 = m.Apply(x0, y0), p1 = m.Apply(x1, y1);
+    FillRect(p0.x, p0.y, p1.x - p0.x, p1.y - p0.y, c);
+    return;
+  }
+  poly_ = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+  FillConvex(poly_, m, c, false);
+}
+
+void SceneRenderer::ChartText(const std::string& text, const engine::Chart& chart, const Affine& m, float x, float y,
+                              engine::Align align) {
+  if (text.empty()) return;
+  TextStyle style;
+  style.pixelSize = static_cast<int>(std::lround(chart.fontSize * pixelScale_));
+  style.color = chart.textColor;
+  style.color.a = 255;
+  style.opacity = chart.textColor.a;
+  style.align = align;
+  const TextCache::Entry& e = text_.Get(text, style);
+  if (!e.texture) return;
+  const float h = e.height / pixelScale_;
+  // Left aligned starts at x, right aligned ends there, centred sits on it.
+  DrawText(e, style, m, x, x, y - h / 2);
+}
+
+void SceneRenderer::DrawChart(const engine::Chart& chart, const engine::Node& n, const Affine& m) {
+  const float hw = n.size.x / 2, hh = n.size.y / 2;
+  if (hw <= 0 || hh <= 0) return;
+  const float text = static_cast<float>(chart.fontSize);
+  // The plot: the tick labels on its left, the entry labels under it, half a line above it so
+  // the top tick label fits.
+  const float x0 = -hw + chart.gutterLeft, x1 = hw - 4;
+  const float y0 = -hh + text * 0.6f, y1 = hh - text - 6;
+  if (x1 <= x0 || y1 <= y0) return;
+  const float span = chart.axisMax - chart.axisMin;
+  auto yOf = [&](float v) {
+    const float k = span > 0 ? (v - chart.axisMin) / span : 0.0f;
+    return y1 - (y1 - y0) * std::clamp(k, 0.0f, 1.0f);
+  };
+  const float px = 1.0f / (pixelScale_ * std::max(MaxScale(m), 1e-3f));  // one device pixel, locally
+
+  const size_t ticks = chart.tickLabels.size();
+  for (size_t i = 0; i < ticks; ++i) {
+    const float y = ticks > 1 ? y1 - (y1 - y0) * static_cast<float>(i) / static_cast<float>(ticks - 1) : y1;
+    FillLocalRect(m, x0, y - px / 2, x1, y + px / 2, chart.gridColor);
+    ChartText(chart.tickLabels[i], chart, m, x0 - 6, y, engine::Align::Right);
+  }
+  // The zero line, or the bottom, a little stronger than the grid.
+  const float base = yOf(std::max(chart.axisMin, 0.0f));
+  engine::Color axis = chart.gridColor;
+  axis.a = static_cast<uint8_t>(std::min(255, axis.a * 3));
+  FillLocalRect(m, x0, base - px, x1, base + px, axis);
+
+  const size_t count = chart.entries();
+  if (count == 0) {
+    ChartText(chart.emptyText, chart, m, (x0 + x1) / 2, (y0 + y1) / 2, engine::Align::Center);
+    return;
+  }
+  const float room = (x1 - x0) / static_cast<float>(count);
+  auto xOf = [&](size_t i) { return x0 + room * (static_cast<float>(i) + 0.5f); };
+
+  if (chart.kind == engine::ChartKind::StackedBars) {
+    const float half = std::min(room * chart.barShare, chart.maxBarWidth) / 2;
+    for (size_t i = 0; i < count; ++i) {
+      float sum = 0;
+      for (const auto& s : chart.series) {
+        const float v = i < s.values.size() ? std::max(s.values[i], 0.0f) : 0.0f;
+        if (v <= 0) continue;
+        const float top = yOf(sum + v), bottom = yOf(sum);
+        sum += v;
+        FillLocalRect(m, xOf(i) - half, top, xOf(i) + half, bottom, s.color);
+      }
+    }
+  } else {
+    const float half = chart.lineWidth / 2;
+    for (size_t si = 0; si < chart.series.size(); ++si) {
+      const auto& s = chart.series[si];
+      if (s.values.empty()) continue;
+      if (si == 0 && chart.fillUnderLine && s.values.size() > 1) {
+        engine::Color shade = s.color;
+        shade.a = static_cast<uint8_t>(s.color.a * 0.18f);
+        for (size_t i = 0; i + 1 < s.values.size(); ++i) {
+          poly_ = {{xOf(i), yOf(s.values[i])}, {xOf(i + 1), yOf(s.values[i + 1])}, {xOf(i + 1), base}, {xOf(i), base}};
+          FillConvex(poly_, m, shade, false);
+        }
+      }
+      for (size_t i = 0; i + 1 < s.values.size(); ++i) {
+        const float ax = xOf(i), ay = yOf(s.values[i]), bx = xOf(i + 1), by = yOf(s.values[i + 1]);
+        const float len = std::sqrt((bx - ax) * (bx - ax) + (by - ay) * (by - ay));
+        if (len <= 0) continue;
+        const float nx = -(by - ay) / len * half, ny = (bx - ax) / len * half;
+        poly_ = {{ax + nx, ay + ny}, {bx + nx, by + ny}, {bx - nx, by - ny}, {ax - nx, ay - ny}};
+        FillConvex(poly_, m, s.color);
+      }
+      // Round joints, and a dot where a point stands alone or the points are few enough to count.
+      const float dot = s.values.size() <= 16 ? half * 1.8f : half;
+      for (size_t i = 0; i < s.values.size(); ++i) {
+        EllipsePoly(dot, dot, Segments(dot, m, 360), poly_);
+        for (auto& p : poly_) p = {p.x + xOf(i), p.y + yOf(s.values[i])};
+        FillConvex(poly_, m, s.color);
+      }
+    }
+  }
+  for (size_t i = 0; i < count && i < chart.labels.size(); ++i)
+    ChartText(chart.labels[i], chart, m, xOf(i), y1 + 4 + text / 2, engine::Align::Center);
 }
 
 void SceneRenderer::FillConvex(const std::vector<engine::Vec2>& local, const Affine& m, engine::Color c, bool feather) {

@@ -125,6 +125,12 @@ class SceneRenderer {
   void FillWheelRows(const engine::Image& img, const Affine& m, float radius);
   void DrawLabel(const engine::Label& label, const engine::Node& n, const Affine& m, const Tone& tone);
   void DrawPicture(const engine::Picture& picture, const engine::Node& n, const Affine& m, const Tone& tone);
+  void DrawChart(const engine::Chart& chart, const engine::Node& n, const Affine& m);
+  // A rectangle given in the local space of `m`: filled directly when upright, else as a polygon.
+  void FillLocalRect(const Affine& m, float x0, float y0, float x1, float y1, engine::Color c);
+  // A chart's small text with its middle at (x, y) in the local space of `m`, aligned there.
+  void ChartText(const std::string& text, const engine::Chart& chart, const Affine& m, float x, float y,
+                 engine::Align align);
   void DrawText(const TextCache::Entry& e, const TextStyle& style, const Affine& m, float left, float right,
                 std::optional<float> top = std::nullopt);
   // A texture whose quad (x, y, w, h in the local space of `m`) is turned or slanted. The

@@ -39,9 +39,7 @@ int RunScreenshot(engine::Engine& engine, const Options& options, const ConsoleS
     std::cerr << "snackstall: cannot read the console script " << options.consoleScript << "\n";
     return 1;
   }
-  const bool scriptOk = options.consoleScript.empty() || RunConsoleScript(engine, options.consoleScript, setup);
-  for (int i = 0; i < options.frames; ++i) engine.Frame(1.0f / 60.0f);
-
+  // The fonts first, so that the game can name them (the about panel) while the script runs.
   Offscreen off;
   std::string err;
   if (!off.Open(options.font, err)) {
@@ -49,6 +47,10 @@ int RunScreenshot(engine::Engine& engine, const Options& options, const ConsoleS
     return 1;
   }
   if (!off.picturesNote().empty()) engine.log().Info(off.picturesNote());
+  engine.fontFiles = off.fonts().Files();
+  const bool scriptOk = options.consoleScript.empty() || RunConsoleScript(engine, options.consoleScript, setup);
+  for (int i = 0; i < options.frames; ++i) engine.Frame(1.0f / 60.0f);
+
   off.Draw(engine.scene().root());
   if (!off.SavePng(options.screenshot, err)) {
     std::cerr << "snackstall: " << err << "\n";

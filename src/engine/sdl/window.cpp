@@ -12,6 +12,7 @@
 #include <iostream>
 #include <memory>
 
+#include "engine/launch.h"
 #include "engine/sdl/audio.h"
 #include "engine/sdl/desktop.h"
 #include "engine/sdl/icon.h"
@@ -49,6 +50,25 @@ char KeyName(SDL_Keycode sym) {
   if (sym >= SDLK_KP_1 && sym <= SDLK_KP_9) return static_cast<char>('1' + (sym - SDLK_KP_1));
   if (sym == SDLK_KP_0) return '0';
   return 0;
+}
+
+// The player's keys by the engine's names; null for any other key.
+const char* PlayerKey(SDL_Keycode sym) {
+  switch (sym) {
+    case SDLK_ESCAPE:
+      return "Escape";
+    case SDLK_SPACE:
+      return "Space";
+    case SDLK_PAGEUP:
+      return "PageUp";
+    case SDLK_PAGEDOWN:
+      return "PageDown";
+    default:
+      break;
+  }
+  static const char* const kF[12] = {"F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12"};
+  if (sym >= SDLK_F1 && sym <= SDLK_F12) return kF[sym - SDLK_F1];
+  return nullptr;
 }
 
 // The back buffer before it is presented (afterwards its contents are undefined). SDL reads the
@@ -126,10 +146,31 @@ void HandleEvent(engine::Engine& engine, const SDL_Event& e, WindowState& state)
         }
       }
       break;
-    case SDL_KEYDOWN:
-      if (!e.key.repeat)
-        if (char k = KeyName(e.key.keysym.sym)) engine.input().Press(k);
+    case SDL_KEYDOWN: {
+      if (e.key.repeat) break;
+      const SDL_Keycode sym = e.key.keysym.sym;
+      const bool alt = (e.key.keysym.mod & KMOD_ALT) != 0;
+      // The window's own keys: they work on every screen, the menu's included.
+      if (sym == SDLK_F11 || (alt && (sym == SDLK_RETURN || sym == SDLK_KP_ENTER))) {
+        engine::ToggleFullscreen(engine);
+        break;
+      }
+      if (alt) break;  // Alt with a letter belongs to the desktop, not to the game
+      if (const char* name = PlayerKey(sym))
+        engine.input().Press(std::string_view(name));
+      else if (char k = KeyName(sym))
+        engine.input().Press(k);
       break;
+    }
+    case SDL_MOUSEWHEEL: {
+      // Up (away from the player) turns back a page, down turns forward, whichever way the
+      // desktop scrolls its own lists.
+      int y = e.wheel.y;
+      if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) y = -y;
+      if (y > 0) engine.input().Press(std::string_view("WheelUp"));
+      if (y < 0) engine.input().Press(std::string_view("WheelDown"));
+      break;
+    }
     default:
       break;
   }
@@ -392,6 +433,7 @@ int RunWindow(engine::Engine& engine, const Options& options, const WindowExtras
     }
     std::string why;
     if (!fonts.OpenPictures(why)) engine.log().Info(TextOnlyNote(why));
+    engine.fontFiles = fonts.Files();
 
     // Portrait, as tall as the screen allows up to the design size.
     int h = static_cast<int>(kLogicalH);
@@ -408,6 +450,24 @@ int RunWindow(engine::Engine& engine, const Options& options, const WindowExtras
     }
     SDL_SetWindowMinimumSize(window, 270, 480);
     if (extras.windowW > 0 && extras.windowH > 0) SDL_SetWindowSize(window, extras.windowW, extras.windowH);
+    // Fullscreen as the player left it; from here on the window follows the preference, which
+    // F11, Alt+Enter and the settings' switch turn over.
+    engine.canGoFullscreen = true;
+    bool fullscreen = false;
+    auto followFullscreen = [&] {
+      const bool wanted = engine.prefs().GetInt(engine::kFullscreenKey, 0) != 0;
+      if (wanted == fullscreen) return;
+      if (SDL_SetWindowFullscreen(window, wanted ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        engine.log().Error(std::string("cannot change fullscreen: ") + SDL_GetError());
+        engine.prefs().SetInt(engine::kFullscreenKey, fullscreen ? 1 : 0);
+        return;
+      }
+      fullscreen = wanted;
+    };
+    followFullscreen();
+    engine.openFolder = [](const std::string& folder, std::string& err) {
+      return engine::OpenFolderOnDesktop(folder, err);
+    };
     std::string iconErr;
     if (SDL_Surface* icon = DrawIcon(64, options.font, iconErr)) {
       SDL_SetWindowIcon(window, icon);
@@ -468,6 +528,7 @@ int RunWindow(engine::Engine& engine, const Options& options, const WindowExtras
       }
       while (!state.quit && SDL_PollEvent(&e)) handle(e);
       if (state.quit || engine.inBackground()) continue;
+      followFullscreen();
       const uint64_t now = SDL_GetPerformanceCounter();
       if (state.resumed) {
         // Time away is the idle catch-up's business, not one giant frame.
@@ -503,7 +564,7 @@ int RunWindow(engine::Engine& engine, const Options& options, const WindowExtras
         std::fflush(stdout);
         break;
       }
-      if (final) break;
+      if (final || engine.quitRequested()) break;
 
       const double spent = (SDL_GetPerformanceCounter() - frameStart) / freq;
       if (spent < period - 0.001) SDL_Delay(static_cast<Uint32>((period - spent) * 1000));
@@ -511,6 +572,8 @@ int RunWindow(engine::Engine& engine, const Options& options, const WindowExtras
     engine.log().Info(counts.Describe());
     engine.RunQuitHook();
     StopWatching(engine);
+    engine.openFolder = nullptr;
+    engine.canGoFullscreen = false;
     engine.SetAudioBackend(nullptr);  // closes the mixer while SDL is still up
     display.reset();
     DestroyWindow(window);
