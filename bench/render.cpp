@@ -1,6 +1,9 @@
 // One frame of the stall board drawn by the software renderer at 540 x 960: five slots selling
 // five pictured meals, the stock strip with its pictures, the status bar, and pop-ups in flight
 // (sale figures rising from the stalls, floating tips). The target is a median under 4 ms.
+// Then the frames the window draws only in part: the stall board, the wheel's spin and the
+// catch-up at 540 x 960 and 1080 x 1920 (targets 4 and 8 ms), with the count of drawings that
+// covered the whole screen.
 #include <benchmark/benchmark.h>
 
 #include "engine/sdl/offscreen.h"
@@ -95,21 +98,134 @@ void BM_StallBoardChangedRegions(benchmark::State& state) {
   desktop::Offscreen off;
   if (!Prepare(g, off, state)) return;
   off.Draw(g.engine().scene().root());
-  int64_t frames = 0, area = 0;
+  int64_t frames = 0, area = 0, whole = 0;
   for (auto _ : state) {
     state.PauseTiming();
     g.Frame(1.0f / 60.0f);
     if (++frames % 60 == 0) PopUpsInFlight(g);
     state.ResumeTiming();
-    for (const SDL_Rect& r : off.DrawChanges(g.engine().scene().root())) area += int64_t{r.w} * r.h;
+    int64_t drawn = 0;
+    for (const SDL_Rect& r : off.DrawChanges(g.engine().scene().root())) drawn += int64_t{r.w} * r.h;
+    area += drawn;
+    whole += drawn >= 540 * 960;
     benchmark::ClobberMemory();
   }
   state.counters["px_per_frame"] = frames ? static_cast<double>(area) / frames : 0;
+  // Sales, stock changes, bars and tips in flight: none of them needs the whole screen.
+  state.counters["whole_redraws"] = static_cast<double>(whole);
+  state.counters["frames"] = static_cast<double>(frames);
 }
 BENCHMARK(BM_StallBoardChangedRegions)
     ->Name("BM_StallBoardChangedRegions/540x960")
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
+
+// ---- the wheel's spin and the catch-up, drawn as the window draws them ---------------------------
+
+// Frames drawn the window's way (only what changed) at `scale` times the design size; each
+// iteration steps the game one frame (untimed) and times the drawing. Counts the drawings that
+// covered the whole screen.
+template <class Setup, class Again>
+void ChangedFrames(benchmark::State& state, float scale, Setup setup, Again again) {
+  testing_support::Game g;
+  desktop::Offscreen off;
+  std::string why;
+  if (!setup(g, why) ||
+      !off.Open("", why, static_cast<int>(desktop::kLogicalW), static_cast<int>(desktop::kLogicalH), scale)) {
+    state.SkipWithError(why.c_str());
+    return;
+  }
+  off.Draw(g.engine().scene().root());
+  int64_t frames = 0, whole = 0;
+  const int64_t screen = static_cast<int64_t>(desktop::kLogicalW) * static_cast<int64_t>(desktop::kLogicalH);
+  for (auto _ : state) {
+    state.PauseTiming();
+    g.Frame(1.0f / 60.0f);
+    again(g);
+    ++frames;
+    state.ResumeTiming();
+    int64_t area = 0;
+    for (const SDL_Rect& r : off.DrawChanges(g.engine().scene().root())) area += int64_t{r.w} * r.h;
+    whole += area >= screen;
+    benchmark::ClobberMemory();
+  }
+  state.counters["whole_redraws"] = static_cast<double>(whole);
+  state.counters["frames"] = static_cast<double>(frames);
+}
+
+bool Commands(testing_support::Game& g, std::initializer_list<std::string> lines, std::string& why) {
+  for (const std::string& c : lines)
+    if (!g.Cmd(c).value("ok", false)) return why = "failed: " + c, false;
+  return true;
+}
+
+// The lucky wheel spinning its five seconds, started again as soon as it stops.
+void BM_WheelSpin(benchmark::State& state, float scale) {
+  auto spin = [](testing_support::Game& g) {
+    return g.Cmd("set PlayerAttribute.currntTurnTableTime 0").value("ok", false) &&
+           g.Cmd("set PlayerAttribute.money 98800").value("ok", false) &&
+           g.Cmd("call Turntable Play").value("ok", false);
+  };
+  int64_t frame = 0;
+  ChangedFrames(
+      state, scale,
+      [&](testing_support::Game& g, std::string& why) {
+        if (!Commands(g,
+                      {"call Menu NewGame", "set PlayerAttribute.day 6", "call Date Refresh",
+                       "call ModuleViewManager EnterSquare", "call Square EnterTurnTable"},
+                      why))
+          return false;
+        g.Advance(0.3f);
+        return spin(g) || (why = "the wheel did not start", false);
+      },
+      [&](testing_support::Game& g) {
+        // Five seconds of turning and the rest after it; then the next spin.
+        if (++frame % 420 == 0) spin(g);
+      });
+}
+BENCHMARK_CAPTURE(BM_WheelSpin, 540x960, 1.0f)
+    ->Name("BM_WheelSpin/540x960")
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(BM_WheelSpin, 1080x1920, 2.0f)
+    ->Name("BM_WheelSpin/1080x1920")
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// Coming back to the stall board after twenty minutes away: the catch-up at a hundred times,
+// five stalls selling, started again as soon as it ends.
+void BM_CatchUp(benchmark::State& state, float scale) {
+  int64_t clock = 1700000000;
+  auto away = [&](testing_support::Game& g) {
+    g.Cmd("clock " + std::to_string(clock));
+    g.Cmd("pause");
+    clock += 1200;
+    g.Cmd("clock " + std::to_string(clock));
+    g.Cmd("resume");
+  };
+  ChangedFrames(
+      state, scale,
+      [&](testing_support::Game& g, std::string& why) {
+        if (!SetUpStall(g, why)) return false;
+        away(g);
+        return true;
+      },
+      [&](testing_support::Game& g) {
+        if (g.engine().time().timeScale == 1.0f) away(g);
+      });
+}
+BENCHMARK_CAPTURE(BM_CatchUp, 540x960, 1.0f)
+    ->Name("BM_CatchUp/540x960")
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(BM_CatchUp, 1080x1920, 2.0f)
+    ->Name("BM_CatchUp/1080x1920")
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
 }  // namespace

@@ -1,8 +1,10 @@
-// The baseline for the desktop CPU measurement: a window of the game's size that presents an
+// The baselines for the desktop CPU measurement: a window of the game's size that presents an
 // empty frame at the game's pace (vsync, else a sleeping cap at the display's rate) and does
 // nothing else. It presents the way the game would on this machine: through a GPU renderer, or,
 // with no GPU render node, by sending the window's own surface (the game's software display).
-// Usage: bare_sdl_loop SECONDS [gpu|software]
+// With "poll" it presents once and then only polls its events and sleeps out each 60 Hz frame:
+// what a game whose screen does not change could cost at the least.
+// Usage: bare_sdl_loop SECONDS [gpu|software|poll]
 #include <SDL.h>
 #include <unistd.h>
 
@@ -30,7 +32,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "bare_sdl_loop: %s\n", SDL_GetError());
     return 1;
   }
-  const bool software = argc > 2 ? std::strcmp(argv[2], "software") == 0 : NoGpu();
+  const bool poll = argc > 2 && std::strcmp(argv[2], "poll") == 0;
+  const bool software = poll || (argc > 2 ? std::strcmp(argv[2], "software") == 0 : NoGpu());
   SDL_Window* w = SDL_CreateWindow("bare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 540, 960,
                                    SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   SDL_Renderer* r = nullptr;
@@ -48,7 +51,7 @@ int main(int argc, char** argv) {
   }
   int hz = 60;
   SDL_DisplayMode mode;
-  if (SDL_GetWindowDisplayMode(w, &mode) == 0 && mode.refresh_rate >= 30) hz = mode.refresh_rate;
+  if (!poll && SDL_GetWindowDisplayMode(w, &mode) == 0 && mode.refresh_rate >= 30) hz = mode.refresh_rate;
   const double period = 1.0 / hz, freq = static_cast<double>(SDL_GetPerformanceFrequency());
   const uint64_t start = SDL_GetPerformanceCounter();
   long frames = 0;
@@ -58,7 +61,9 @@ int main(int argc, char** argv) {
     SDL_Event e;
     while (SDL_PollEvent(&e))
       if (e.type == SDL_QUIT) quit = true;
-    if (surface) {
+    if (poll && frames > 0) {
+      // The screen stays as it is.
+    } else if (surface) {
       SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 58, 36, 22));
       SDL_UpdateWindowSurface(w);
     } else {
@@ -70,8 +75,11 @@ int main(int argc, char** argv) {
     const double spent = (SDL_GetPerformanceCounter() - frameStart) / freq;
     if (spent < period - 0.001) SDL_Delay(static_cast<Uint32>((period - spent) * 1000));
   }
-  std::printf("bare_sdl_loop (%s): %ld frames in %.1f s\n", software ? "software" : "gpu", frames,
-              (SDL_GetPerformanceCounter() - start) / freq);
+  std::printf("bare_sdl_loop (%s): %ld frames in %.1f s\n",
+              poll       ? "poll"
+              : software ? "software"
+                         : "gpu",
+              frames, (SDL_GetPerformanceCounter() - start) / freq);
   if (r) SDL_DestroyRenderer(r);
   SDL_DestroyWindow(w);
   SDL_Quit();

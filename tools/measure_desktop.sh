@@ -1,17 +1,24 @@
 #!/usr/bin/env bash
-# Measures the desktop game on a virtual display (Xvfb), release build:
-#   1. CPU time of a 20 s window session showing the stall board against a bare SDL loop that
-#      presents empty frames at the same pace, and their ratio (target <= 1.5);
-#   2. start-up to the first presented frame, median of several runs (target <= 300 ms);
-#   3. peak resident memory of a 60 s window session (target <= 80 MB) and of the headless
-#      console over a simulated week of play (target <= 30 MB).
+# Measures the desktop game against its frame, start-up and memory goals, release build, on a
+# virtual display (Xvfb), and prints every figure beside its goal:
+#   1. render time of a frame (Google Benchmark medians): the stall board, the wheel's spin and
+#      the catch-up at 540 x 960 and 1080 x 1920, with the whole-screen redraws they needed;
+#   2. the window's own frames in a measured spin, a catch-up and 10 s of steady play: the
+#      slowest frame, frames over 16.7 ms and whole-screen redraws after the first frame;
+#   3. CPU of an unchanged screen against a bare 60 Hz poll-and-sleep loop, and of the stall
+#      board against a bare loop presenting empty frames, each pair one after the other;
+#   4. start-up from the exec to the first presented frame, median of 7 runs;
+#   5. peak resident memory in a 540 x 960 window, in a window maximised to 3840 x 2160, and of
+#      the headless console over a simulated week;
+#   6. every view over tables of 1000 meals and 200 materials, and the frame cost of a save.
 # Usage: tools/measure_desktop.sh [build-dir]   (default build/desktop-rel, built if needed)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/desktop-rel}
-if [ ! -x "$build/snackstall" ] || [ ! -x "$build/bare_sdl_loop" ]; then
+if [ ! -x "$build/snackstall" ] || [ ! -x "$build/bare_sdl_loop" ] || [ ! -x "$build/bench_render" ]; then
   cmake --preset release -B "$build" >/dev/null
-  cmake --build "$build" -j "$(nproc)" --target snackstall bare_sdl_loop >/dev/null
+  cmake --build "$build" -j "$(nproc)" \
+    --target snackstall bare_sdl_loop bench_render bench_large_tables bench_save >/dev/null
 fi
 game=$build/snackstall
 bare=$build/bare_sdl_loop
@@ -23,36 +30,89 @@ screen='-screen 0 1280x1200x24'
 # Seconds of CPU (user + system) and peak RSS in MB from a /usr/bin/time -v report.
 cpu() { awk -F': ' '/User time/ {u=$2} /System time/ {s=$2} END {printf "%.2f", u + s}' "$1"; }
 rss() { awk -F': ' '/Maximum resident set size/ {printf "%.1f", $2 / 1024}' "$1"; }
+# "<figure> (goal <op> <limit>): ok|OVER"
+verdict() { awk -v v="$1" -v l="$3" -v op="$2" 'BEGIN {ok = op == "<=" ? v + 0 <= l + 0 : v + 0 >= l + 0; printf "%s", ok ? "ok" : "OVER"}'; }
+# The median of a benchmark in ms and one of its counters, from Google Benchmark's console output.
+median_ms() {
+  awk -v name="$1" '$1 == name "_median" {v = $2; u = $3; if (u == "us") v /= 1000; if (u == "ns") v /= 1e6; printf "%.2f", v}' "$2"
+}
+counter() { grep -E "^$1_median" "$2" | sed -n "s/.* $3=\([0-9.k]*\).*/\1/p" | sed 's/k$/e3/' | awk '{printf "%g", $1}'; }
 
-echo "== CPU over 20 s: stall board vs a bare SDL loop presenting empty frames (one after the other)"
+echo "== Render time of a frame (benchmark medians, software renderer)"
+"$build/bench_render" --benchmark_filter='StallBoard|WheelSpin|CatchUp' >"$work/render.txt" 2>/dev/null
+for row in "BM_StallBoardFrame/540x960/repeats:9 4" "BM_StallBoardChangedRegions/540x960/repeats:9 4" \
+  "BM_WheelSpin/540x960/repeats:5 4" "BM_WheelSpin/1080x1920/repeats:5 8" \
+  "BM_CatchUp/540x960/repeats:5 4" "BM_CatchUp/1080x1920/repeats:5 8"; do
+  set -- $row
+  ms=$(median_ms "$1" "$work/render.txt")
+  whole=$(counter "$1" "$work/render.txt" whole_redraws)
+  printf "   %-48s %6s ms (goal <= %s ms): %s" "${1%/repeats*}" "$ms" "$2" "$(verdict "$ms" "<=" "$2")"
+  [ -n "$whole" ] && printf "; whole-screen redraws %s (goal 0 but for a screen that changes whole)" "$whole"
+  echo
+done
+
+echo "== The window's frames (540 x 960 window, software display)"
+window_frames() {  # script frames label
+  xvfb-run -a -s "$screen" "$game" --data-dir "$work/w-$3" --seed 11 --verbose --console-script "$1" \
+    --quit-after-frames "$2" 2>&1 >/dev/null | grep 'window frames' | tail -n 1
+}
+for run in "tools/wheel_spin.txt 360 spin" "tools/catch_up.txt 900 catch-up" "tools/stall_screenshot.txt 600 steady"; do
+  set -- $run
+  line=$(window_frames "$1" "$2" "$3")
+  slowest=$(sed -n 's/.*slowest \([0-9.]*\) ms.*/\1/p' <<<"$line")
+  over=$(sed -n 's/.*over 16.7 ms \([0-9]*\).*/\1/p' <<<"$line")
+  whole=$(sed -n 's/.*whole-screen redraws \([0-9]*\).*/\1/p' <<<"$line")
+  printf "   %-9s %5s frames: slowest %5s ms (goal <= 16.7): %s; over 16.7 ms: %s; whole-screen redraws %s%s\n" \
+    "$3" "$2" "$slowest" "$(verdict "$slowest" "<=" 16.7)" "$over" "$whole" \
+    "$([ "$3" = steady ] && echo " (goal 0): $(verdict "$whole" "<=" 0)")"
+done
+
+echo "== CPU over 20 s, one run after the other"
+{
+  echo "call Menu NewGame"
+  echo "call ModuleViewManager EnterCollection"
+  echo "advance 0.5"
+} >"$work/still.txt"
+xvfb-run -a -s "$screen" /usr/bin/time -v -o "$work/still.time" \
+  "$game" --data-dir "$work/d0" --seed 11 --console-script "$work/still.txt" --quit-after-frames 1200 >/dev/null 2>&1
+xvfb-run -a -s "$screen" /usr/bin/time -v -o "$work/poll.time" "$bare" 20 poll >"$work/poll.out" 2>&1
+still_cpu=$(cpu "$work/still.time")
+poll_cpu=$(cpu "$work/poll.time")
+ratio=$(awk -v g="$still_cpu" -v b="$poll_cpu" 'BEGIN {printf "%.2f", (b > 0 ? g / b : 99)}')
+echo "   unchanged screen (the catalogue): ${still_cpu} s; bare poll-and-sleep loop: ${poll_cpu} s ($(tail -n 1 "$work/poll.out"))"
+echo "   ratio unchanged screen / poll loop: $ratio (goal <= 2): $(verdict "$ratio" "<=" 2)"
 xvfb-run -a -s "$screen" /usr/bin/time -v -o "$work/game.time" \
   "$game" --data-dir "$work/d1" --seed 11 --verbose --console-script tools/stall_screenshot.txt --quit-after-frames 1200 \
   >/dev/null 2>"$work/game.err"
 display=$(sed -n 's/.*drawing with the \([a-z]*\) display.*/\1/p' "$work/game.err" | head -n 1)
+xvfb-run -a -s "$screen" /usr/bin/time -v -o "$work/bare.time" "$bare" 20 "$display" >"$work/bare.out" 2>&1
 game_cpu=$(cpu "$work/game.time")
-game_wall=$(awk -F': ' '/Elapsed \(wall clock\)/ {print $2}' "$work/game.time")
-echo "   game ($display display): ${game_cpu} s CPU for 1200 frames (wall ${game_wall})"
-for mode in software gpu; do
-  xvfb-run -a -s "$screen" /usr/bin/time -v -o "$work/bare-$mode.time" "$bare" 20 "$mode" >"$work/bare-$mode.out" 2>&1
-  echo "   bare, $mode presenting: $(cpu "$work/bare-$mode.time") s CPU, $(tail -n 1 "$work/bare-$mode.out")"
-done
-bare_cpu=$(cpu "$work/bare-$display.time")
-awk -v g="$game_cpu" -v b="$bare_cpu" -v d="$display" \
-  'BEGIN {printf "   ratio game / bare loop presenting the same way (%s): %.2f (target <= 1.5)\n", d, g / b}'
+bare_cpu=$(cpu "$work/bare.time")
+ratio=$(awk -v g="$game_cpu" -v b="$bare_cpu" 'BEGIN {printf "%.2f", (b > 0 ? g / b : 99)}')
+echo "   stall board selling ($display display): ${game_cpu} s; bare loop presenting empty frames: ${bare_cpu} s"
+echo "   ratio stall board / presenting loop: $ratio (goal <= 1.5): $(verdict "$ratio" "<=" 1.5)"
 
-echo "== Start-up to the first presented frame (7 runs)"
+echo "== Start-up from the exec to the first presented frame (7 runs)"
 for i in 1 2 3 4 5 6 7; do
-  xvfb-run -a -s "$screen" "$game" --data-dir "$work/d2" --seed 1 --exit-after-first-frame 2>/dev/null |
+  xvfb-run -a -s "$screen" bash -c 'SNACK_EXEC_AT=$EPOCHREALTIME exec "$0" "$@"' \
+    "$game" --data-dir "$work/d2" --seed 1 --exit-after-first-frame 2>/dev/null |
     sed -n 's/first frame presented after \([0-9.]*\) ms/\1/p'
-done | sort -n | tee "$work/startup" | tr '\n' ' ' | sed 's/^/   runs (ms): /'
-echo
-awk '{v[NR]=$1} END {printf "   median: %.1f ms (target <= 300)\n", v[int((NR+1)/2)]}' "$work/startup"
+done | sort -n >"$work/startup"
+echo "   runs (ms): $(tr '\n' ' ' <"$work/startup")"
+startup=$(awk '{v[NR]=$1} END {printf "%.1f", v[int((NR+1)/2)]}' "$work/startup")
+echo "   median: $startup ms (goal <= 80): $(verdict "$startup" "<=" 80)"
 
 echo "== Peak memory"
-xvfb-run -a -s "$screen" /usr/bin/time -v -o "$work/win60.time" \
-  "$game" --data-dir "$work/d3" --seed 11 --console-script tools/stall_screenshot.txt --quit-after-frames 3600 \
+xvfb-run -a -s "$screen" /usr/bin/time -v -o "$work/win.time" \
+  "$game" --data-dir "$work/d3" --seed 11 --console-script tools/stall_screenshot.txt --quit-after-frames 1800 \
   >/dev/null 2>&1
-echo "   window, 60 s on the stall board: $(rss "$work/win60.time") MB (target <= 80)"
+m=$(rss "$work/win.time")
+echo "   540 x 960 window, 30 s on the stall board: $m MB (goal <= 30): $(verdict "$m" "<=" 30)"
+xvfb-run -a -s '-screen 0 3840x2160x24' /usr/bin/time -v -o "$work/win4k.time" \
+  "$game" --data-dir "$work/d5" --seed 11 --console-script tools/stall_screenshot.txt --quit-after-frames 600 \
+  --window-size 3840x2160 >/dev/null 2>&1
+m=$(rss "$work/win4k.time")
+echo "   window maximised to 3840 x 2160, 10 s on the stall board: $m MB (goal <= 50): $(verdict "$m" "<=" 50)"
 {
   grep -v '^#' tools/stall_screenshot.txt | grep -v '^$'
   # A week: seven days of the day clock, the stalls selling all along.
@@ -61,5 +121,19 @@ echo "   window, 60 s on the stall board: $(rss "$work/win60.time") MB (target <
   echo "quit"
 } >"$work/week.txt"
 /usr/bin/time -v -o "$work/week.time" "$game" --headless --data-dir "$work/d4" --seed 11 <"$work/week.txt" >"$work/week.out"
-day=$(tail -n 2 "$work/week.out" | head -n 1 | sed -n 's/.*"day":\([0-9]*\).*/\1/p')
-echo "   headless console, a simulated week (now day ${day:-?}): $(rss "$work/week.time") MB (target <= 30)"
+m=$(rss "$work/week.time")
+echo "   headless console, a simulated week: $m MB (goal <= 30): $(verdict "$m" "<=" 30)"
+
+echo "== Tables of 1000 meals and 200 materials (benchmark medians)"
+"$build/bench_large_tables" >"$work/tables.txt" 2>/dev/null
+grep '_median' "$work/tables.txt" | awk '{print $1}' | sed 's/_median$//' | while read -r name; do
+  ms=$(median_ms "$name" "$work/tables.txt")
+  printf "   %-52s %6s ms (goal <= 1): %s\n" "${name%/repeats*}" "$ms" "$(verdict "$ms" "<=" 1)"
+done
+
+echo "== A save's cost to its frame (the disk's part on the store's thread)"
+"$build/bench_save" --benchmark_filter=SaveData >"$work/save.txt" 2>/dev/null
+ms=$(median_ms "BM_SaveData/repeats:7" "$work/save.txt")
+worst=$(counter "BM_SaveData/repeats:7" "$work/save.txt" worst_us | awk '{printf "%.2f", $1 / 1000}')
+worst_cpu=$(counter "BM_SaveData/repeats:7" "$work/save.txt" worst_cpu_us | awk '{printf "%.2f", $1 / 1000}')
+echo "   median $ms ms; slowest of the run ${worst} ms on the clock, ${worst_cpu} ms of the game thread's CPU (goal <= 1): $(verdict "$worst_cpu" "<=" 1)"

@@ -1,5 +1,6 @@
 // snackstall: the desktop game, or with --headless the console that scripts and tests drive.
 #include <CLI/CLI.hpp>
+#include <cstdio>
 #include <iostream>
 
 #include "app/game_app.h"
@@ -40,8 +41,20 @@ int main(int argc, char** argv) {
       ->check(CLI::Range(16, 1024));
   cli.add_option("--capture-window", extras.captureFile,
                  "With --quit-after-frames: write the window's last frame as a PNG");
+  std::string windowSize;
+  cli.add_option("--window-size", windowSize, "Resize the window to WxH screen pixels once it is open (for measuring)")
+      ->check([](const std::string& v) {
+        int w = 0, h = 0;
+        char end = 0;
+        return std::sscanf(v.c_str(), "%dx%d%c", &w, &h, &end) == 2 && w >= 270 && h >= 480 && w <= 16384 && h <= 16384
+                   ? std::string()
+                   : std::string("expected WxH, at least 270x480");
+      });
 #endif
   CLI11_PARSE(cli, argc, argv);
+#ifdef SNACK_HAVE_SDL
+  if (!windowSize.empty()) std::sscanf(windowSize.c_str(), "%dx%d", &extras.windowW, &extras.windowH);
+#endif
   o.seedGiven = seed->count() > 0;
 
 #ifdef SNACK_HAVE_SDL

@@ -15,15 +15,21 @@ void Warehouse::OnCreate() {
 void Warehouse::Refresh() {
   if (!Content || !MaterialTemplate || !_playerAttribute) return;
   auto& scene = engine().scene();
-  scene.DestroyChildren(Content);
   engine::Show(EmptyHint, _playerAttribute->warehouse.empty());
+  // The lines there are rewritten where they stand and only the difference is made or taken
+  // away: a sale changes a count, not the whole strip.
+  size_t at = 0;
   for (auto [id, count] : _playerAttribute->warehouse) {
-    engine::Node* line = scene.Copy(MaterialTemplate, Content);
+    engine::Node* line = at < Content->childCount() ? Content->child(at) : scene.Copy(MaterialTemplate, Content);
+    ++at;
     const auto* rec = _loadMaterialData->Find(id);
-    if (auto* label = line->Get<engine::Label>())
-      label->text = (rec ? rec->name : std::to_string(id)) + "*" + std::to_string(count);
+    if (auto* label = line->Get<engine::Label>()) {
+      std::string text = (rec ? rec->name : std::to_string(id)) + "*" + std::to_string(count);
+      if (label->text != text) label->text = std::move(text);
+    }
     ui::SetPicture(line, PictureTable::getInstance()->Material(id));
   }
+  while (Content->childCount() > at) scene.Destroy(Content->child(Content->childCount() - 1));
 }
 
 void Warehouse::Reflect(engine::TypeBuilder<Warehouse>& t) {

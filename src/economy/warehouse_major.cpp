@@ -32,21 +32,33 @@ void WarehouseMajor::Refresh() {
     return;
   }
   auto& scene = engine().scene();
-  scene.DestroyChildren(Content);
+  // The rows there are given their material where they stand and only the difference is made
+  // or taken away: opening the view again does not rebuild every row.
+  size_t at = 0;
   for (auto [id, count] : _playerAttribute->warehouse) {
-    engine::Node* row = scene.Copy(MaterialTemplate, Content);
+    const bool reused = at < Content->childCount();
+    engine::Node* row = reused ? Content->child(at) : scene.Copy(MaterialTemplate, Content);
     auto* material = row->Get<MaterialInWarehouse>();
     if (!material) {
       engine().log().Error("WarehouseMajor: the row template carries no MaterialInWarehouse");
+      scene.Destroy(row);
       continue;
     }
-    material->id = id;
+    ++at;
     // Every stored material came from an offer that recorded its price; a missing entry would
     // mean the stock was written by hand, and such a unit sells for nothing rather than crash.
     const int32_t* price = _playerAttribute->currentPrice.find(id);
     if (!price) engine().log().Error("WarehouseMajor: no current price for material " + std::to_string(id));
-    material->price = price ? *price : 0;
+    const int32_t now = price ? *price : 0;
+    if (reused && (material->id != id || material->price != now)) {
+      material->id = id;
+      material->price = now;
+      material->Init();  // a new row does this as it starts
+    }
+    material->id = id;
+    material->price = now;
   }
+  while (Content->childCount() > at) scene.Destroy(Content->child(Content->childCount() - 1));
 }
 
 void WarehouseMajor::Update(float) {

@@ -137,6 +137,9 @@ std::string Console::Handle(const std::string& rawLine) {
       err = std::string("internal error: ") + e.what();
     }
   }
+  // The console's frames take no real time: the store's writes are let finish before the answer,
+  // so whatever reads the game next (the next command, a look at the files) finds them done.
+  engine_.WaitForStore();
   Json answer = ok ? Json{{"ok", true}, {"value", value}} : Json{{"ok", false}, {"error", err}};
   return answer.dump(-1, ' ', false, Json::error_handler_t::replace);
 }

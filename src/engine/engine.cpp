@@ -71,7 +71,18 @@ bool Engine::LoadSceneNow(const std::string& name, std::string& err) {
   return true;
 }
 
+void Engine::HearFromStore() {
+  for (const std::string& failed : prefs_.Poll()) log_.Error(failed);
+}
+
+void Engine::WaitForStore() {
+  prefs_.WaitForWrites();
+  HearFromStore();
+}
+
 void Engine::Frame(float realSeconds) {
+  // First: the screens of this frame show what the writes since the last one came to.
+  HearFromStore();
   const float real = std::clamp(realSeconds, 0.0f, Time::kMaxFrame);
   time_.unscaledDeltaTime = real;
   time_.deltaTime = time_.paused ? 0.0f : real * time_.timeScale;

@@ -66,6 +66,9 @@ class Engine {
 
   // One frame with `realSeconds` of real time (capped, then scaled by the time scale).
   void Frame(float realSeconds);
+  // Waits for the preference store's writes in flight, with their failures logged: what a
+  // moment of real time does for a player, for drivers whose frames take none (the console).
+  void WaitForStore();
 
   // The application goes to the background (true) or returns (false).
   void NotifyPause(bool paused);
@@ -97,6 +100,9 @@ class Engine {
   bool quitRequested() const { return quitRequested_; }
 
  private:
+  // Takes in what the store's writes came to; the failed ones go to the log.
+  void HearFromStore();
+
   EngineConfig config_;
   Time time_;
   Scheduler scheduler_;

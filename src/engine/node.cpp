@@ -28,6 +28,7 @@ bool Node::activeInHierarchy() const {
 void Node::SetActive(bool active) {
   if (active_ == active) return;
   active_ = active;
+  scene_->Reshaped();
   if (active && !destroyed_ && IsLive() && activeInHierarchy()) scene_->OnActivated(this);
 }
 
@@ -94,6 +95,7 @@ std::unique_ptr<Node> Node::Detach() {
       std::unique_ptr<Node> owned = std::move(*it);
       siblings.erase(it);
       parent_ = nullptr;
+      scene_->Reshaped();
       return owned;
     }
   }

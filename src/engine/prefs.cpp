@@ -9,11 +9,16 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <deque>
 #include <filesystem>
 #include <limits>
+#include <mutex>
+#include <thread>
+#include <utility>
 
 namespace engine {
 
@@ -131,6 +136,396 @@ Row ReadRow(sqlite3_stmt* st, int first) {
 
 }  // namespace
 
+// The connection to the store file and everything that touches it. Open() reads the store with
+// it on the game's thread; from then on it lives on its own writer thread, which takes the
+// changes the game hands over, one write at a time in the order given, and hands back what
+// became of each. Nothing here is shared with the game's thread except the two queues.
+struct Prefs::Store {
+  enum class Read { Whole, Damaged, Failed };
+
+  // A write to storage: the changes since the one before.
+  struct Job {
+    uint64_t serial = 0;
+    Changes changes;
+    std::string whatFailed;  // empty: someone waits for it and reports it
+  };
+  // What became of one.
+  struct Outcome {
+    uint64_t serial = 0;
+    bool ok = true;
+    Failure failure = Failure::None;
+    std::string error;
+    std::vector<Incident> incidents;
+    std::string whatFailed;
+  };
+
+  std::string path;
+  sqlite3* db = nullptr;
+  // What the file should hold: every value written to storage so far, whether or not the disk
+  // took it. A store that breaks is written afresh from this.
+  std::map<std::string, Value> contents;
+  Changes unwritten;                 // changes the disk has not taken yet
+  std::vector<int64_t> keylessRows;  // rows found without a key, removed by the next write
+  Failure failure = Failure::None;
+  std::string lastError;
+  std::vector<Incident> incidents;  // not yet handed back
+
+  std::thread writer;
+  std::mutex mutex;
+  std::condition_variable wake, finished;
+  std::deque<Job> jobs;
+  std::vector<Outcome> outcomes;
+  uint64_t submitted = 0, done = 0;
+  bool stopping = false;
+
+  ~Store() { Stop(); }
+
+  Read Load(std::string& why);
+  bool Prepare(std::string& err);
+  bool Write(std::string& err);
+  bool Rebuild(const std::string& why, std::string& err);
+  bool Reconnect(std::string& err);
+  bool MoveAside(std::string& aside, std::string& err);
+  void Fail(int code, const std::string& what);
+  void CloseDb();
+
+  void Start() {
+    writer = std::thread([this] { Loop(); });
+  }
+  // Lets the writer finish every write handed over, fold the log into the file and close it.
+  void Stop();
+  void Loop();
+  Outcome Run(Job job);
+};
+
+void Prefs::Store::Fail(int code, const std::string& what) {
+  const int sys = db ? sqlite3_system_errno(db) : errno;
+  failure = Classify(code, sys);
+  lastError = what;
+}
+
+void Prefs::Store::CloseDb() {
+  if (db) sqlite3_close(db);
+  db = nullptr;
+}
+
+bool Prefs::Store::Prepare(std::string& err) {
+  // Short: another program holding the file must not keep the game from hearing of it.
+  sqlite3_busy_timeout(db, 500);
+  int code = SQLITE_OK;
+  if (!Exec(db, "PRAGMA journal_mode=WAL;", err, &code) || !Exec(db, "PRAGMA synchronous=NORMAL;", err, &code) ||
+      !Exec(db, kCreateTable, err, &code)) {
+    Fail(code, err);
+    return false;
+  }
+  return true;
+}
+
+Prefs::Store::Read Prefs::Store::Load(std::string& why) {
+  MatchSidecarModes(path);
+  const int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  if (rc != SQLITE_OK) {
+    Fail(db ? sqlite3_extended_errcode(db) : rc,
+         "cannot open " + path + ": " + (db ? sqlite3_errmsg(db) : "out of memory"));
+    why = lastError;
+    CloseDb();
+    return Read::Failed;
+  }
+  std::string err;
+  if (!Prepare(err)) {
+    why = path + ": " + err;
+    return failure == Failure::Damaged ? Read::Damaged : Read::Failed;
+  }
+
+  bool damaged = false;
+  // Whatever a crash left in the log goes into the file first; then the file must be as long
+  // as the store it holds. A file cut short reads as zeros past its end without an error.
+  if (Checkpointed(db)) {
+    std::error_code ec;
+    const auto bytes = std::filesystem::file_size(path, ec);
+    const int64_t needed = PragmaInt(db, "PRAGMA page_count;") * PragmaInt(db, "PRAGMA page_size;");
+    if (!ec && needed > static_cast<int64_t>(bytes)) {
+      why = path + ": the file is " + std::to_string(bytes) + " bytes, the store in it needs " +
+            std::to_string(needed) + " (the file was cut short)";
+      damaged = true;
+    }
+  }
+  sqlite3_stmt* st = nullptr;
+  int step = sqlite3_prepare_v2(db, "SELECT key, is_text, int_value, text_value, rowid FROM prefs;", -1, &st, nullptr);
+  int64_t rowNumber = 0;
+  if (step == SQLITE_OK) {
+    while ((step = sqlite3_step(st)) == SQLITE_ROW) {
+      ++rowNumber;
+      Row r = ReadRow(st, 0);
+      if (r.ok) {
+        contents[r.key] = Value{r.isString, r.i, std::move(r.s)};
+      } else {
+        incidents.push_back({Incident::Kind::SkippedRow, "row " + std::to_string(rowNumber) + " " + r.why, ""});
+        // A row without a key can never be read or written over: it goes with the next write,
+        // once said. A row under a key is written over when the game writes that key.
+        if (sqlite3_column_type(st, 0) != SQLITE_TEXT) keylessRows.push_back(sqlite3_column_int64(st, 4));
+      }
+    }
+  }
+  if (step != SQLITE_DONE) {
+    const int code = sqlite3_extended_errcode(db);
+    why = path + ": reading stopped at row " + std::to_string(rowNumber + 1) + ": " + sqlite3_errmsg(db);
+    sqlite3_finalize(st);
+    if (!IsDamage(code)) {
+      Fail(code, why);
+      return Read::Failed;
+    }
+    damaged = true;
+  } else {
+    sqlite3_finalize(st);
+  }
+
+  // A damaged index reads like a whole table and then fails every write: look at every page.
+  if (!damaged) {
+    st = nullptr;
+    std::string verdict;
+    if (sqlite3_prepare_v2(db, "PRAGMA quick_check;", -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW) {
+      const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+      verdict = t ? t : "";
+    } else {
+      verdict = sqlite3_errmsg(db);
+    }
+    sqlite3_finalize(st);
+    if (verdict != "ok") {
+      why = path + ": the check of the store found: " + verdict;
+      damaged = true;
+    }
+  }
+  if (!damaged) return Read::Whole;
+
+  // Rows the table scan could not reach may still be found through the key index.
+  st = nullptr;
+  std::vector<std::string> keys;
+  if (sqlite3_prepare_v2(db, "SELECT key FROM prefs INDEXED BY sqlite_autoindex_prefs_1 ORDER BY key;", -1, &st,
+                         nullptr) == SQLITE_OK)
+    while (sqlite3_step(st) == SQLITE_ROW)
+      if (sqlite3_column_type(st, 0) == SQLITE_TEXT)
+        keys.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)),
+                          static_cast<size_t>(sqlite3_column_bytes(st, 0)));
+  sqlite3_finalize(st);
+  st = nullptr;
+  if (sqlite3_prepare_v2(db, "SELECT key, is_text, int_value, text_value FROM prefs WHERE key = ?;", -1, &st,
+                         nullptr) == SQLITE_OK) {
+    for (const std::string& key : keys) {
+      if (contents.count(key)) continue;
+      sqlite3_reset(st);
+      sqlite3_bind_text(st, 1, key.c_str(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+      if (sqlite3_step(st) != SQLITE_ROW) continue;
+      Row r = ReadRow(st, 0);
+      if (r.ok) contents[r.key] = Value{r.isString, r.i, std::move(r.s)};
+    }
+  }
+  sqlite3_finalize(st);
+  return Read::Damaged;
+}
+
+bool Prefs::Store::MoveAside(std::string& aside, std::string& err) {
+  namespace fs = std::filesystem;
+  const std::string base = AsideName(path, static_cast<int64_t>(std::time(nullptr)));
+  aside = base;
+  std::error_code ec;
+  for (int n = 2; fs::exists(aside, ec) || fs::exists(aside + "-wal", ec); ++n) aside = base + "-" + std::to_string(n);
+  fs::rename(path, aside, ec);
+  if (ec) {
+    err = "cannot move the damaged store " + path + " aside: " + ec.message();
+    return false;
+  }
+  // The log belongs to the file it was written for; the shared-memory index is rebuilt.
+  if (fs::exists(path + "-wal", ec)) fs::rename(path + "-wal", aside + "-wal", ec);
+  fs::remove(path + "-shm", ec);
+  return true;
+}
+
+bool Prefs::Store::Rebuild(const std::string& why, std::string& err) {
+  CloseDb();
+  std::string aside;
+  if (!MoveAside(aside, err)) {
+    failure = Failure::NoPermission;
+    lastError = err;
+    return false;
+  }
+  const int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  if (rc != SQLITE_OK) {
+    Fail(db ? sqlite3_extended_errcode(db) : rc, "cannot create a new store at " + path);
+    err = lastError;
+    CloseDb();
+    return false;
+  }
+  if (!Prepare(err)) {
+    err = path + ": " + err;
+    return false;
+  }
+  // Everything known goes into the new file, unwritten changes and all; a deletion pending for
+  // the old file has nothing to delete in the new one.
+  unwritten.clear();
+  keylessRows.clear();
+  for (const auto& [key, value] : contents) unwritten[key] = value;
+  if (!Write(err)) return false;
+  failure = Failure::None;
+  lastError.clear();
+  incidents.push_back({Incident::Kind::MovedAside, why, aside});
+  return true;
+}
+
+bool Prefs::Store::Write(std::string& err) {
+  int code = SQLITE_OK;
+  if (!Exec(db, "BEGIN IMMEDIATE;", err, &code)) {
+    Fail(code, "cannot begin the write: " + err);
+    return false;
+  }
+  sqlite3_stmt* put = nullptr;
+  sqlite3_stmt* del = nullptr;
+  bool ok =
+      sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO prefs (key, is_text, int_value, text_value) VALUES (?, ?, ?, ?);",
+                         -1, &put, nullptr) == SQLITE_OK &&
+      sqlite3_prepare_v2(db, "DELETE FROM prefs WHERE key = ?;", -1, &del, nullptr) == SQLITE_OK;
+  for (auto it = unwritten.begin(); ok && it != unwritten.end(); ++it) {
+    const std::string& key = it->first;
+    if (it->second) {
+      const Value& v = *it->second;
+      sqlite3_reset(put);
+      sqlite3_bind_text(put, 1, key.c_str(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+      sqlite3_bind_int(put, 2, v.isString ? 1 : 0);
+      if (v.isString) {
+        sqlite3_bind_null(put, 3);
+        sqlite3_bind_text(put, 4, v.s.c_str(), static_cast<int>(v.s.size()), SQLITE_TRANSIENT);
+      } else {
+        sqlite3_bind_int64(put, 3, v.i);
+        sqlite3_bind_null(put, 4);
+      }
+      ok = sqlite3_step(put) == SQLITE_DONE;
+    } else {
+      sqlite3_reset(del);
+      sqlite3_bind_text(del, 1, key.c_str(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+      ok = sqlite3_step(del) == SQLITE_DONE;
+    }
+  }
+  for (size_t i = 0; ok && i < keylessRows.size(); ++i) {
+    sqlite3_stmt* drop = nullptr;
+    ok = sqlite3_prepare_v2(db, "DELETE FROM prefs WHERE rowid = ?;", -1, &drop, nullptr) == SQLITE_OK &&
+         sqlite3_bind_int64(drop, 1, keylessRows[i]) == SQLITE_OK && sqlite3_step(drop) == SQLITE_DONE;
+    sqlite3_finalize(drop);
+  }
+  if (!ok) {
+    code = sqlite3_extended_errcode(db);
+    err = sqlite3_errmsg(db);
+  }
+  sqlite3_finalize(put);
+  sqlite3_finalize(del);
+  if (ok && !Exec(db, "COMMIT;", err, &code)) ok = false;
+  if (!ok) {
+    Fail(code, err);
+    std::string ignored;
+    Exec(db, "ROLLBACK;", ignored);
+    return false;
+  }
+  unwritten.clear();
+  keylessRows.clear();
+  return true;
+}
+
+bool Prefs::Store::Reconnect(std::string& err) {
+  // The old connection goes first: while it is open, a new one would share its read-only state.
+  CloseDb();
+  MatchSidecarModes(path);
+  const int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  if (rc != SQLITE_OK) {
+    Fail(db ? sqlite3_extended_errcode(db) : rc, "cannot open " + path + ": " + (db ? sqlite3_errmsg(db) : ""));
+    err = lastError;
+    CloseDb();
+    return false;
+  }
+  if (sqlite3_db_readonly(db, "main") == 1) {
+    failure = Failure::NoPermission;
+    err = lastError = path + " cannot be written (read-only)";
+    return false;
+  }
+  return Prepare(err);
+}
+
+Prefs::Store::Outcome Prefs::Store::Run(Job job) {
+  for (auto& [key, value] : job.changes) {
+    if (value)
+      contents[key] = *value;
+    else
+      contents.erase(key);
+    // A later change of a key replaces one the disk has not taken yet.
+    unwritten[key] = std::move(value);
+  }
+  Outcome out;
+  out.serial = job.serial;
+  out.whatFailed = std::move(job.whatFailed);
+  // Nothing to write: the state of the store stays what it was.
+  if (!unwritten.empty()) {
+    std::string err;
+    // A store opened read-only stays so even once the file may be written again: try afresh.
+    if ((!db || sqlite3_db_readonly(db, "main") == 1) && !Reconnect(err)) {
+      out.ok = false;
+    } else if (Write(err)) {
+      failure = Failure::None;
+      lastError.clear();
+    } else if (failure == Failure::Damaged && Rebuild(path + ": " + lastError, err)) {
+      // What it should hold is known whole: a store that broke under us is set aside and
+      // written into a new one, instead of failing every write from now on.
+      failure = Failure::None;
+      lastError.clear();
+    } else {
+      out.ok = false;
+    }
+  }
+  out.failure = failure;
+  out.error = lastError;
+  out.incidents = std::exchange(incidents, {});
+  return out;
+}
+
+void Prefs::Store::Loop() {
+  for (;;) {
+    Job job;
+    {
+      std::unique_lock<std::mutex> lock(mutex);
+      wake.wait(lock, [this] { return stopping || !jobs.empty(); });
+      if (jobs.empty()) break;  // stopping, and every write handed over is done
+      job = std::move(jobs.front());
+      jobs.pop_front();
+    }
+    Outcome out = Run(std::move(job));
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      done = out.serial;
+      outcomes.push_back(std::move(out));
+    }
+    finished.notify_all();
+  }
+  // The process is leaving: everything goes into the store file itself, so a copy of that one
+  // file (a backup, a move to another machine) is the whole game.
+  if (db) Checkpointed(db);
+  CloseDb();
+}
+
+void Prefs::Store::Stop() {
+  if (!writer.joinable()) {
+    CloseDb();
+    return;
+  }
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    stopping = true;
+  }
+  wake.notify_all();
+  writer.join();
+}
+
+// ---- the game's side ----------------------------------------------------------------------------
+
+Prefs::Prefs() = default;
+
 Prefs::~Prefs() {
   Close();
 }
@@ -170,22 +565,12 @@ std::string Prefs::AsideName(const std::string& path, int64_t when) {
   return path + ".damaged-" + LocalTime(when, "%Y%m%d-%H%M%S");
 }
 
-void Prefs::Fail(int code, const std::string& what) {
-  const int sys = db_ ? sqlite3_system_errno(db_) : errno;
-  failure_ = Classify(code, sys);
-  lastError_ = what;
-}
-
-void Prefs::CloseDb() {
-  if (db_) sqlite3_close(db_);
-  db_ = nullptr;
-}
-
 void Prefs::Close() {
-  // The process is leaving: everything goes into the store file itself, so a copy of that one
-  // file (a backup, a move to another machine) is the whole game.
-  if (db_ && !readOnly_) Checkpointed(db_);
-  CloseDb();
+  if (store_) {
+    store_->Stop();
+    Collect();
+    store_.reset();
+  }
   if (lockFd_ >= 0) close(lockFd_);  // the lock goes with the descriptor
   lockFd_ = -1;
 }
@@ -226,169 +611,6 @@ bool Prefs::TakeLock(std::string& err) {
   return true;
 }
 
-bool Prefs::Prepare(std::string& err) {
-  sqlite3_busy_timeout(db_, 2000);
-  int code = SQLITE_OK;
-  if (!Exec(db_, "PRAGMA journal_mode=WAL;", err, &code) || !Exec(db_, "PRAGMA synchronous=NORMAL;", err, &code) ||
-      !Exec(db_, kCreateTable, err, &code)) {
-    Fail(code, err);
-    return false;
-  }
-  return true;
-}
-
-Prefs::Read Prefs::Load(std::string& why) {
-  MatchSidecarModes(path_);
-  const int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-  if (rc != SQLITE_OK) {
-    Fail(db_ ? sqlite3_extended_errcode(db_) : rc,
-         "cannot open " + path_ + ": " + (db_ ? sqlite3_errmsg(db_) : "out of memory"));
-    why = lastError_;
-    CloseDb();
-    return Read::Failed;
-  }
-  std::string err;
-  if (!Prepare(err)) {
-    why = path_ + ": " + err;
-    return failure_ == Failure::Damaged ? Read::Damaged : Read::Failed;
-  }
-
-  bool damaged = false;
-  // Whatever a crash left in the log goes into the file first; then the file must be as long
-  // as the store it holds. A file cut short reads as zeros past its end without an error.
-  if (Checkpointed(db_)) {
-    std::error_code ec;
-    const auto bytes = std::filesystem::file_size(path_, ec);
-    const int64_t needed = PragmaInt(db_, "PRAGMA page_count;") * PragmaInt(db_, "PRAGMA page_size;");
-    if (!ec && needed > static_cast<int64_t>(bytes)) {
-      why = path_ + ": the file is " + std::to_string(bytes) + " bytes, the store in it needs " +
-            std::to_string(needed) + " (the file was cut short)";
-      damaged = true;
-    }
-  }
-  sqlite3_stmt* st = nullptr;
-  int step = sqlite3_prepare_v2(db_, "SELECT key, is_text, int_value, text_value, rowid FROM prefs;", -1, &st, nullptr);
-  int64_t rowNumber = 0;
-  if (step == SQLITE_OK) {
-    while ((step = sqlite3_step(st)) == SQLITE_ROW) {
-      ++rowNumber;
-      Row r = ReadRow(st, 0);
-      if (r.ok) {
-        values_[r.key] = Value{r.isString, r.i, std::move(r.s)};
-      } else {
-        incidents_.push_back({Incident::Kind::SkippedRow, "row " + std::to_string(rowNumber) + " " + r.why, ""});
-        // A row without a key can never be read or written over: it goes with the next write,
-        // once said. A row under a key is written over when the game writes that key.
-        if (sqlite3_column_type(st, 0) != SQLITE_TEXT) keylessRows_.push_back(sqlite3_column_int64(st, 4));
-      }
-    }
-  }
-  if (step != SQLITE_DONE) {
-    const int code = sqlite3_extended_errcode(db_);
-    why = path_ + ": reading stopped at row " + std::to_string(rowNumber + 1) + ": " + sqlite3_errmsg(db_);
-    sqlite3_finalize(st);
-    if (!IsDamage(code)) {
-      Fail(code, why);
-      return Read::Failed;
-    }
-    damaged = true;
-  } else {
-    sqlite3_finalize(st);
-  }
-
-  // A damaged index reads like a whole table and then fails every write: look at every page.
-  if (!damaged) {
-    st = nullptr;
-    std::string verdict;
-    if (sqlite3_prepare_v2(db_, "PRAGMA quick_check;", -1, &st, nullptr) == SQLITE_OK &&
-        sqlite3_step(st) == SQLITE_ROW) {
-      const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-      verdict = t ? t : "";
-    } else {
-      verdict = sqlite3_errmsg(db_);
-    }
-    sqlite3_finalize(st);
-    if (verdict != "ok") {
-      why = path_ + ": the check of the store found: " + verdict;
-      damaged = true;
-    }
-  }
-  if (!damaged) return Read::Whole;
-
-  // Rows the table scan could not reach may still be found through the key index.
-  st = nullptr;
-  std::vector<std::string> keys;
-  if (sqlite3_prepare_v2(db_, "SELECT key FROM prefs INDEXED BY sqlite_autoindex_prefs_1 ORDER BY key;", -1, &st,
-                         nullptr) == SQLITE_OK)
-    while (sqlite3_step(st) == SQLITE_ROW)
-      if (sqlite3_column_type(st, 0) == SQLITE_TEXT)
-        keys.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)),
-                          static_cast<size_t>(sqlite3_column_bytes(st, 0)));
-  sqlite3_finalize(st);
-  st = nullptr;
-  if (sqlite3_prepare_v2(db_, "SELECT key, is_text, int_value, text_value FROM prefs WHERE key = ?;", -1, &st,
-                         nullptr) == SQLITE_OK) {
-    for (const std::string& key : keys) {
-      if (values_.count(key)) continue;
-      sqlite3_reset(st);
-      sqlite3_bind_text(st, 1, key.c_str(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-      if (sqlite3_step(st) != SQLITE_ROW) continue;
-      Row r = ReadRow(st, 0);
-      if (r.ok) values_[r.key] = Value{r.isString, r.i, std::move(r.s)};
-    }
-  }
-  sqlite3_finalize(st);
-  return Read::Damaged;
-}
-
-bool Prefs::MoveAside(std::string& aside, std::string& err) {
-  namespace fs = std::filesystem;
-  const std::string base = AsideName(path_, static_cast<int64_t>(std::time(nullptr)));
-  aside = base;
-  std::error_code ec;
-  for (int n = 2; fs::exists(aside, ec) || fs::exists(aside + "-wal", ec); ++n) aside = base + "-" + std::to_string(n);
-  fs::rename(path_, aside, ec);
-  if (ec) {
-    err = "cannot move the damaged store " + path_ + " aside: " + ec.message();
-    return false;
-  }
-  // The log belongs to the file it was written for; the shared-memory index is rebuilt.
-  if (fs::exists(path_ + "-wal", ec)) fs::rename(path_ + "-wal", aside + "-wal", ec);
-  fs::remove(path_ + "-shm", ec);
-  return true;
-}
-
-bool Prefs::Rebuild(const std::string& why, std::string& err) {
-  CloseDb();
-  std::string aside;
-  if (!MoveAside(aside, err)) {
-    failure_ = Failure::NoPermission;
-    lastError_ = err;
-    return false;
-  }
-  const int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-  if (rc != SQLITE_OK) {
-    Fail(db_ ? sqlite3_extended_errcode(db_) : rc, "cannot create a new store at " + path_);
-    err = lastError_;
-    CloseDb();
-    return false;
-  }
-  if (!Prepare(err)) {
-    err = path_ + ": " + err;
-    return false;
-  }
-  // Everything known goes into the new file, pending changes and all; a deletion pending for
-  // the old file has nothing to delete in the new one.
-  dirty_.clear();
-  keylessRows_.clear();
-  for (const auto& [key, value] : values_) dirty_[key] = value;
-  if (!Write(err)) return false;
-  failure_ = Failure::None;
-  lastError_.clear();
-  incidents_.push_back({Incident::Kind::MovedAside, why, aside});
-  return true;
-}
-
 void Prefs::Reset(const std::string& path, bool readOnly) {
   Close();
   values_.clear();
@@ -397,50 +619,73 @@ void Prefs::Reset(const std::string& path, bool readOnly) {
   lastError_.clear();
   failure_ = Failure::None;
   readOnly_ = readOnly;
-  keylessRows_.clear();
+  failedWrites_.clear();
+  lastWaited_ = 0;
+  lastWaitedOk_ = true;
 }
 
 bool Prefs::Open(const std::string& path, std::string& err) {
   Reset(path, false);
   if (path.empty()) return true;
   if (!TakeLock(err)) return false;
+  store_ = std::make_unique<Store>();
+  Store& s = *store_;
+  s.path = path;
   std::string why;
-  switch (Load(why)) {
-    case Read::Whole:
+  bool opened = true;
+  switch (s.Load(why)) {
+    case Store::Read::Whole:
       break;
-    case Read::Failed:
+    case Store::Read::Failed:
       err = why;
-      Close();
-      return false;
-    case Read::Damaged:
-      if (!Rebuild(why, err)) {
+      opened = false;
+      break;
+    case Store::Read::Damaged:
+      if (!s.Rebuild(why, err)) {
         err = why + "; " + err;
-        Close();
-        return false;
+        opened = false;
       }
       break;
   }
-  if (sqlite3_db_readonly(db_, "main") == 1) {
-    failure_ = Failure::NoPermission;
-    lastError_ = path_ + " cannot be written (read-only)";
+  if (opened && sqlite3_db_readonly(s.db, "main") == 1) {
+    s.failure = Failure::NoPermission;
+    s.lastError = path_ + " cannot be written (read-only)";
   }
+  failure_ = s.failure;
+  lastError_ = s.lastError;
+  for (auto& incident : s.incidents) incidents_.push_back(std::move(incident));
+  s.incidents.clear();
+  if (!opened) {
+    // What went wrong stays said (lastFailure()) after the store is let go.
+    const Failure failure = failure_;
+    const std::string error = lastError_;
+    Close();
+    failure_ = failure;
+    lastError_ = error;
+    return false;
+  }
+  values_ = s.contents;
+  s.Start();
   return true;
 }
 
 bool Prefs::OpenReadOnly(const std::string& path, std::string& err) {
   Reset(path, true);
-  if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-    err = "cannot open " + path + ": " + (db_ ? sqlite3_errmsg(db_) : "out of memory");
-    CloseDb();
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    err = "cannot open " + path + ": " + (db ? sqlite3_errmsg(db) : "out of memory");
+    sqlite3_close(db);
     return false;
   }
   sqlite3_stmt* st = nullptr;
-  int step = sqlite3_prepare_v2(db_, "SELECT key, is_text, int_value, text_value FROM prefs;", -1, &st, nullptr);
+  int step = sqlite3_prepare_v2(db, "SELECT key, is_text, int_value, text_value FROM prefs;", -1, &st, nullptr);
   if (step == SQLITE_OK)
     while ((step = sqlite3_step(st)) == SQLITE_ROW)
       if (Row r = ReadRow(st, 0); r.ok) values_[r.key] = Value{r.isString, r.i, std::move(r.s)};
-  if (step != SQLITE_DONE) err = path + ": " + sqlite3_errmsg(db_);
+  if (step != SQLITE_DONE) err = path + ": " + sqlite3_errmsg(db);
   sqlite3_finalize(st);
+  // Everything is in memory now: the file is not held, as a look at another's store must not.
+  sqlite3_close(db);
   return step == SQLITE_DONE;
 }
 
@@ -470,7 +715,7 @@ void Prefs::SetString(const std::string& key, const std::string& value) {
   v.isString = true;
   v.s = value;
   values_[key] = v;
-  dirty_[key] = v;
+  dirty_[key] = std::move(v);
 }
 
 void Prefs::DeleteKey(const std::string& key) {
@@ -478,108 +723,67 @@ void Prefs::DeleteKey(const std::string& key) {
   dirty_[key] = std::nullopt;
 }
 
-bool Prefs::Write(std::string& err) {
-  int code = SQLITE_OK;
-  if (!Exec(db_, "BEGIN IMMEDIATE;", err, &code)) {
-    Fail(code, "cannot begin the write: " + err);
-    return false;
-  }
-  sqlite3_stmt* put = nullptr;
-  sqlite3_stmt* del = nullptr;
-  bool ok =
-      sqlite3_prepare_v2(db_, "INSERT OR REPLACE INTO prefs (key, is_text, int_value, text_value) VALUES (?, ?, ?, ?);",
-                         -1, &put, nullptr) == SQLITE_OK &&
-      sqlite3_prepare_v2(db_, "DELETE FROM prefs WHERE key = ?;", -1, &del, nullptr) == SQLITE_OK;
-  for (auto it = dirty_.begin(); ok && it != dirty_.end(); ++it) {
-    const std::string& key = it->first;
-    if (it->second) {
-      const Value& v = *it->second;
-      sqlite3_reset(put);
-      sqlite3_bind_text(put, 1, key.c_str(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-      sqlite3_bind_int(put, 2, v.isString ? 1 : 0);
-      if (v.isString) {
-        sqlite3_bind_null(put, 3);
-        sqlite3_bind_text(put, 4, v.s.c_str(), static_cast<int>(v.s.size()), SQLITE_TRANSIENT);
-      } else {
-        sqlite3_bind_int64(put, 3, v.i);
-        sqlite3_bind_null(put, 4);
-      }
-      ok = sqlite3_step(put) == SQLITE_DONE;
-    } else {
-      sqlite3_reset(del);
-      sqlite3_bind_text(del, 1, key.c_str(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-      ok = sqlite3_step(del) == SQLITE_DONE;
-    }
-  }
-  for (size_t i = 0; ok && i < keylessRows_.size(); ++i) {
-    sqlite3_stmt* drop = nullptr;
-    ok = sqlite3_prepare_v2(db_, "DELETE FROM prefs WHERE rowid = ?;", -1, &drop, nullptr) == SQLITE_OK &&
-         sqlite3_bind_int64(drop, 1, keylessRows_[i]) == SQLITE_OK && sqlite3_step(drop) == SQLITE_DONE;
-    sqlite3_finalize(drop);
-  }
-  if (!ok) {
-    code = sqlite3_extended_errcode(db_);
-    err = sqlite3_errmsg(db_);
-  }
-  sqlite3_finalize(put);
-  sqlite3_finalize(del);
-  if (ok && !Exec(db_, "COMMIT;", err, &code)) ok = false;
-  if (!ok) {
-    Fail(code, err);
-    std::string ignored;
-    Exec(db_, "ROLLBACK;", ignored);
-    return false;
+uint64_t Prefs::Submit(const std::string& whatFailed) {
+  Store& s = *store_;
+  uint64_t serial = 0;
+  {
+    std::lock_guard<std::mutex> lock(s.mutex);
+    serial = ++s.submitted;
+    s.jobs.push_back({serial, std::move(dirty_), whatFailed});
   }
   dirty_.clear();
-  keylessRows_.clear();
-  return true;
+  s.wake.notify_one();
+  return serial;
 }
 
-bool Prefs::Reconnect(std::string& err) {
-  // The old connection goes first: while it is open, a new one would share its read-only state.
-  CloseDb();
-  MatchSidecarModes(path_);
-  const int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-  if (rc != SQLITE_OK) {
-    Fail(db_ ? sqlite3_extended_errcode(db_) : rc, "cannot open " + path_ + ": " + (db_ ? sqlite3_errmsg(db_) : ""));
-    err = lastError_;
-    CloseDb();
-    return false;
+void Prefs::Collect() {
+  if (!store_) return;
+  std::vector<Store::Outcome> outcomes;
+  {
+    std::lock_guard<std::mutex> lock(store_->mutex);
+    outcomes.swap(store_->outcomes);
   }
-  if (sqlite3_db_readonly(db_, "main") == 1) {
-    failure_ = Failure::NoPermission;
-    err = lastError_ = path_ + " cannot be written (read-only)";
-    return false;
+  for (Store::Outcome& o : outcomes) {
+    failure_ = o.failure;
+    lastError_ = o.error;
+    for (auto& incident : o.incidents) incidents_.push_back(std::move(incident));
+    if (o.serial == lastWaited_) lastWaitedOk_ = o.ok;
+    if (!o.ok && !o.whatFailed.empty()) failedWrites_.push_back(o.whatFailed + ": " + o.error);
   }
-  return Prepare(err);
+}
+
+void Prefs::WaitForWrites() {
+  if (!store_) return;
+  {
+    std::unique_lock<std::mutex> lock(store_->mutex);
+    store_->finished.wait(lock, [this] { return store_->done == store_->submitted; });
+  }
+  Collect();
 }
 
 bool Prefs::Save() {
   if (readOnly_) return true;
-  if (path_.empty()) {
+  if (!store_) {
     dirty_.clear();  // a store in memory has nothing to write to
     return true;
   }
-  if (dirty_.empty()) return true;
-  std::string err;
-  // A store opened read-only stays so even once the file may be written again: try afresh.
-  if ((!db_ || sqlite3_db_readonly(db_, "main") == 1) && !Reconnect(err)) return false;
-  if (Write(err)) {
-    failure_ = Failure::None;
-    lastError_.clear();
-    return true;
+  lastWaited_ = Submit("");
+  WaitForWrites();
+  return lastWaitedOk_;
+}
+
+void Prefs::SaveInBackground(const std::string& whatFailed) {
+  if (readOnly_) return;
+  if (!store_) {
+    dirty_.clear();
+    return;
   }
-  if (failure_ == Failure::Damaged) {
-    // What is in memory is the whole game: a store that broke under us is set aside and the
-    // game written into a new one, instead of failing every save from now on.
-    std::string why = path_ + ": " + lastError_;
-    if (Rebuild(why, err)) {
-      failure_ = Failure::None;
-      lastError_.clear();
-      return true;
-    }
-  }
-  return false;
+  Submit(whatFailed);
+}
+
+std::vector<std::string> Prefs::Poll() {
+  Collect();
+  return std::exchange(failedWrites_, {});
 }
 
 nlohmann::json Prefs::Dump() const {

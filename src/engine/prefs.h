@@ -1,7 +1,12 @@
 #pragma once
-// The preference store: integers and strings by key. Reads and writes go to memory; Save()
-// writes every change since the last save to SQLite in one transaction, so a process killed at
-// any moment leaves either the previous or the new contents on disk, never a mix.
+// The preference store: integers and strings by key. Reads and writes go to memory; a write to
+// storage sends every change since the last one to SQLite in one transaction, so a process
+// killed at any moment leaves either the previous or the new contents on disk, never a mix.
+//
+// The connection belongs to a writer thread of the store's own once the store is open: the
+// game hands it the changes (SaveInBackground) and goes on with its frame, while the disk, its
+// syncs and its checkpoints take what they take. What became of each write comes back to the
+// game's thread with Poll(). Save() is the same write, waited for.
 //
 // One process owns a store at a time: Open() takes an advisory lock on a file beside it and
 // holds it until Close(). A store that cannot be read whole (a damaged page, a file cut short,
@@ -10,13 +15,12 @@
 // fresh store is written from what was saved. Rows of the wrong shape are skipped and named.
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
-
-struct sqlite3;
 
 namespace engine {
 
@@ -32,7 +36,7 @@ class Prefs {
     std::string file;    // MovedAside: where the damaged file now is
   };
 
-  Prefs() = default;
+  Prefs();
   ~Prefs();
   Prefs(const Prefs&) = delete;
   Prefs& operator=(const Prefs&) = delete;
@@ -44,8 +48,8 @@ class Prefs {
   // Reads the store at `path` as it is on disk, without the lock and without changing a byte:
   // for looking at a store another object or process owns. Save() on it writes nothing.
   bool OpenReadOnly(const std::string& path, std::string& err);
-  // Folds the write-ahead log into the store file and closes it: the file alone then holds
-  // everything written to storage.
+  // Finishes every write handed over, folds the write-ahead log into the store file and closes
+  // it: the file alone then holds everything written to storage.
   void Close();
   const std::string& path() const { return path_; }
 
@@ -55,13 +59,24 @@ class Prefs {
   void SetInt(const std::string& key, int32_t value);
   void SetString(const std::string& key, const std::string& value);
   void DeleteKey(const std::string& key);
-  // Write-to-storage. False (with the reason in lastError() and lastFailure()) when the disk
-  // refused the write; the changes then stay pending and go out with the next successful save.
-  // A store found damaged while writing is moved aside and written afresh from memory.
+  // Write-to-storage, waited for (with every write handed over before it). False (with the
+  // reason in lastError() and lastFailure()) when the disk refused the write; the changes then
+  // stay pending and go out with the next successful write. A store found damaged while
+  // writing is moved aside and written afresh from everything it should hold.
   bool Save();
+  // The same write handed to the writer thread: returns at once. Its outcome arrives with a
+  // later Poll(); when it fails, Poll() answers `whatFailed` with the reason.
+  void SaveInBackground(const std::string& whatFailed);
+  // Takes in what the writes finished since the last look came to (lastFailure(), lastError(),
+  // incidents()) and answers, for each background write that failed, "<whatFailed>: <why>".
+  std::vector<std::string> Poll();
+  // Waits until every write handed over is on disk or has failed; Poll() then has them all.
+  void WaitForWrites();
+
   const std::string& lastError() const { return lastError_; }
-  // The failure of the last Open() or Save(); None once a save went through. A store opened on
-  // a file the process may not write reports NoPermission at once.
+  // The failure of the last Open() or write to storage, as of the last Save(), Poll() or
+  // WaitForWrites(); None once a write went through. A store opened on a file the process may
+  // not write reports NoPermission at once.
   Failure lastFailure() const { return failure_; }
 
   // Everything reported so far, oldest first; it only grows.
@@ -80,28 +95,28 @@ class Prefs {
     int32_t i = 0;
     std::string s;
   };
-  enum class Read { Whole, Damaged, Failed };
+  using Changes = std::map<std::string, std::optional<Value>>;  // nullopt = deleted
+  struct Store;                                                 // the connection and its writer thread
+
   void Reset(const std::string& path, bool readOnly);
-  Read Load(std::string& why);
-  bool Prepare(std::string& err);
-  bool Write(std::string& err);
-  bool Rebuild(const std::string& why, std::string& err);
-  bool Reconnect(std::string& err);
-  bool MoveAside(std::string& aside, std::string& err);
   bool TakeLock(std::string& err);
-  void Fail(int code, const std::string& what);
-  void CloseDb();
+  // Hands the changes so far to the writer; answers the write's number.
+  uint64_t Submit(const std::string& whatFailed);
+  // Takes in the outcomes the writer has finished.
+  void Collect();
 
   std::map<std::string, Value> values_;
-  std::map<std::string, std::optional<Value>> dirty_;  // nullopt = deleted
-  sqlite3* db_ = nullptr;
+  Changes dirty_;
+  std::unique_ptr<Store> store_;
   std::string path_;
   std::string lastError_;
   Failure failure_ = Failure::None;
   bool readOnly_ = false;  // OpenReadOnly: never writes
   int lockFd_ = -1;
-  std::vector<int64_t> keylessRows_;  // rows found without a key, removed by the next write
   std::vector<Incident> incidents_;
+  std::vector<std::string> failedWrites_;  // of background writes, until Poll() answers them
+  uint64_t lastWaited_ = 0;                // the write Save() waits for
+  bool lastWaitedOk_ = true;
 };
 
 }  // namespace engine

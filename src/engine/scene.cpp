@@ -27,6 +27,7 @@ void Scene::CopyTree(const Node* from, Node* to, std::unordered_map<const Node*,
                      std::unordered_map<const Component*, Component*>& compMap, std::vector<Component*>& fresh) {
   nodeMap[from] = to;
   to->tag = from->tag;
+  if (!to->tag.empty()) to->scene_->Reshaped();
   to->position = from->position;
   to->scale = from->scale;
   to->rotationZ = from->rotationZ;
@@ -50,6 +51,10 @@ Node* Scene::Copy(const Node* original, Node* parent) {
   std::unordered_map<const Node*, Node*> nodeMap;
   std::unordered_map<const Component*, Component*> compMap;
   std::vector<Component*> fresh;
+  // A row of a list is a few dozen nodes and components: room for them at once.
+  nodeMap.reserve(32);
+  compMap.reserve(64);
+  fresh.reserve(64);
 
   // Build the copy detached (inactive) so nothing is created before references are remapped.
   Node* copy = parent->AddChild(original->name);
@@ -88,12 +93,20 @@ void Scene::DestroyChildren(Node* node) {
 }
 
 Node* Scene::FindWithTag(std::string_view tag) const {
+  auto known = tagsFound_.find(std::string(tag));
+  if (known != tagsFound_.end() && known->second.shape == shape_)
+    // The same tree: the same node, unless its tag was written over since.
+    if (Node* n = LiveNode(known->second.node); n && n->tag == tag) return n;
   std::vector<const Node*> stack{root_.get()};
   while (!stack.empty()) {
     const Node* n = stack.back();
     stack.pop_back();
     if (!n->active_) continue;
-    if (n->tag == tag) return const_cast<Node*>(n);
+    if (n->tag == tag) {
+      // Only what was found is kept: a tag given to a node after a search is still found.
+      tagsFound_[std::string(tag)] = {n->id_, shape_};
+      return const_cast<Node*>(n);
+    }
     for (size_t i = n->children_.size(); i-- > 0;) stack.push_back(n->children_[i].get());
   }
   return nullptr;
@@ -129,6 +142,7 @@ void Scene::ForEachTemplateComponent(const std::function<void(const Component*)>
 void Scene::Begin() {
   if (begun_) return;
   begun_ = true;
+  Reshaped();  // the tags given while building
   CreateSubtree(root_.get());
 }
 
@@ -160,6 +174,7 @@ void Scene::OnActivated(Node* n) {
 
 void Scene::RetireComponent(std::unique_ptr<Component> c) {
   c->removed_ = true;
+  ++removals_;
   // Forget it now: a scheduled call checks its owner by serial, and once the object is freed
   // its address may belong to a new component.
   ForgetComponent(c.get());

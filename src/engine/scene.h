@@ -39,7 +39,9 @@ class Scene {
   // Destroys every child of `node`.
   void DestroyChildren(Node* node);
 
-  // First active node of the running tree with this tag, depth first; null when none.
+  // First active node of the running tree with this tag, depth first; null when none. A node
+  // gets its tag as it is built, before Begin(), or with the copy it belongs to: the answer is
+  // remembered until a node is switched on or off, goes, or comes tagged with a copy.
   Node* FindWithTag(std::string_view tag) const;
 
   // Components of type T in the running tree, in tree order, active or not.
@@ -51,6 +53,9 @@ class Scene {
     });
     return out;
   }
+  // Changes whenever a component joins or leaves the running tree (with its node or alone):
+  // a list found with FindAll stays whole while this stays the same.
+  uint64_t membership() const { return componentCounter_ + removals_ + shape_; }
   void ForEachComponent(const std::function<void(Component*)>& fn) const;
   void ForEachNode(const std::function<void(Node*)>& fn) const;
   // Components of the detached templates, which never run; for telling a type that has no
@@ -76,6 +81,9 @@ class Scene {
   friend class Node;
   uint64_t NextNodeId() { return ++nodeCounter_; }
   void Register(Node* n) { nodes_[n->id()] = n; }
+  // A tagged node came, a node went or was switched on or off: what a tag search found may
+  // have changed.
+  void Reshaped() { ++shape_; }
   void Unregister(Node* n) { nodes_.erase(n->id()); }
   void ForgetComponent(Component* c) { components_.erase(c->serial()); }
   void OnComponentAdded(Component* c);
@@ -97,6 +105,14 @@ class Scene {
   std::unordered_map<uint64_t, Component*> components_;
   uint64_t nodeCounter_ = 0;
   uint64_t componentCounter_ = 0;
+  // What each tag search found, and the shape of the tree it was found in: rows that look up
+  // their list by tag as they start cost a search each only when the tree changed in between.
+  struct Found {
+    uint64_t node = 0, shape = 0;
+  };
+  mutable std::unordered_map<std::string, Found> tagsFound_;
+  uint64_t shape_ = 0;
+  uint64_t removals_ = 0;  // components removed from their nodes
   bool begun_ = false;
 };
 

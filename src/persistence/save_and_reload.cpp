@@ -253,7 +253,8 @@ void SaveAndReload::SaveData() {
     KeepCopy(text, check, GameId());
     lastGood_ = std::move(text);
   }
-  if (!prefs.Save()) engine().log().Error("the saved game could not be written to storage: " + prefs.lastError());
+  // The disk's part goes to the store's own thread: a save costs this frame only the document.
+  prefs.SaveInBackground(kNotWritten);
 }
 
 SaveAndReload::ReloadResult SaveAndReload::Reload(std::string* whyOut) {
@@ -340,7 +341,7 @@ void SaveAndReload::ClearData() {
   prefs.DeleteKey(kResearchPaidKey);
   prefs.SetString(kGameKey, NewGameId());
   lastGood_.clear();
-  if (!prefs.Save()) engine().log().Error("the saved game could not be deleted from storage: " + prefs.lastError());
+  prefs.SaveInBackground("the saved game could not be deleted from storage");
 }
 
 void SaveAndReload::InitData() {

@@ -96,6 +96,8 @@ class SaveAndReload : public engine::Component {
   // Beside the document: the wall-clock second of the save (decimal UTC seconds, a string so
   // it outlives 2038), and whether the research result held in it has paid its compensation.
   static constexpr const char* kSavedAtKey = "data.savedAt";
+  // What the log says of a write of the saved game the disk refused, before the reason.
+  static constexpr const char* kNotWritten = "the saved game could not be written to storage";
   static constexpr const char* kResearchPaidKey = "data.researchPaid";
 
   float time = 0;

@@ -158,7 +158,7 @@ bool SaveAndReload::ReplaceGame(const std::string& document) {
   lastGood_ = text;
   saveCycle = true;
   time = 0;
-  if (!prefs.Save()) log.Error("the saved game could not be written to storage: " + prefs.lastError());
+  prefs.SaveInBackground(kNotWritten);
   log.Info("the game was replaced by a saved game of day " + std::to_string(d.day));
   return true;
 }

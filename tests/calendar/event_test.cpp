@@ -166,7 +166,8 @@ TEST(EventPending, ASavedPendingEventComesBackRunning) {
     lastFullTime = Bar(g)->createTime;
     Announce(g, 5);  // waits for meal 7
     ASSERT_FALSE(g.Shown("Event.Progress"));
-    // The wall clock held still: time away from the game would be replayed on continuing.
+    // One wall-clock second for both games: a second that ticks over between the save and the
+    // continue would be replayed as time away and run the bar on.
     g.Ok("clock 1700000000");
     g.Ok("call SaveAndReload SaveData");
   }

@@ -64,6 +64,7 @@ class Mixer : public ::testing::Test {
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     audio = desktop::MixerAudio::Open(why);
     ASSERT_TRUE(audio) << why;
+    audio->WaitForMusic();
     engine::Node* root = eng.scene().root();
     music = root->AddChild("Music")->Add<engine::AudioSource>();
     music->clip = "music";
@@ -126,6 +127,35 @@ TEST_F(Mixer, MusicStopsWhenItsSourceLeavesTheScene) {
   ASSERT_GE(ch, 0);
   audio->Sync({click});  // the scene was rebuilt without this source
   EXPECT_EQ(Mix_Playing(ch), 0);
+}
+
+// The music is made beside the first frames: a loop asked for before it is ready starts once
+// it is, once, and not at all when its source left the scene meanwhile.
+TEST(MixerMusicBeingMade, StartsWhenReadyForTheSourceStillInTheScene) {
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  for (bool sourceStays : {true, false}) {
+    std::string why;
+    auto audio = desktop::MixerAudio::Open(why);
+    ASSERT_TRUE(audio) << why;
+    engine::Engine eng;
+    engine::Node* node = eng.scene().root()->AddChild("Music");
+    auto* music = node->Add<engine::AudioSource>();
+    music->clip = "music";
+    music->loop = true;
+    audio->Play(*music);
+    audio->Play(*music);
+    audio->WaitForMusic();
+    std::vector<engine::AudioSource*> sources;
+    if (sourceStays) sources.push_back(music);
+    audio->Sync(sources);
+    audio->Sync(sources);
+    if (sourceStays) {
+      EXPECT_GE(audio->ChannelOf(music), 0) << "the music asked for early never started";
+      EXPECT_EQ(Mix_Playing(-1), 1) << "one piece of music, not several";
+    } else {
+      EXPECT_EQ(Mix_Playing(-1), 0) << "music started for a source that left the scene";
+    }
+  }
 }
 
 TEST(MixerWithoutDevice, FailsSoftlySoTheGameStaysSilent) {

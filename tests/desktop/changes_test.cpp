@@ -1,7 +1,8 @@
-// Redrawing only what changed: nothing when nothing changed, small regions for a filling bar or
-// a moving tip, everything when the scene changes shape, and always the same pixels as a full
-// redraw.
+// Redrawing only what changed: nothing when nothing changed, small regions for a filling bar,
+// a moving tip or a node that came or went, and always the same pixels as a full redraw.
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include "engine/engine.h"
 #include "engine/sdl/offscreen.h"
@@ -95,15 +96,41 @@ TEST_F(Changes, TextChangesRepaintTheTextsWholeExtent) {
   EXPECT_TRUE(Covers(off.DrawChanges(root), 270, 180)) << "a colour change is a change";
 }
 
-TEST_F(Changes, AddedRemovedOrHiddenNodesRepaintEverything) {
+// A node that comes, is hidden or goes repaints its own place, not the screen: a tip popping
+// up or a row added to a list leaves the rest of the picture alone.
+TEST_F(Changes, AddedRemovedOrHiddenNodesRepaintOnlyTheirPlace) {
   off.DrawChanges(root);
   engine::Node* extra = root->AddChild("Extra");
+  extra->position = {100, 100, 0};
   extra->size = {10, 10};
   extra->Add<engine::Image>();
-  EXPECT_EQ(Area(off.DrawChanges(root)), 540 * 960);
-  extra->scale = {0, 0, 0};
-  EXPECT_EQ(Area(off.DrawChanges(root)), 540 * 960);
-  EXPECT_TRUE(off.DrawChanges(root).empty());
+  const SDL_Point where{270 + 100, 480 + 100};
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+  };
+  const Step steps[] = {
+      {"added", [] {}},
+      {"hidden",
+       [&] {
+         extra->scale = {0, 0, 0};
+       }},
+      {"shown again",
+       [&] {
+         extra->scale = {1, 1, 1};
+       }},
+      {"switched off", [&] { extra->SetActive(false); }},
+      {"switched on", [&] { extra->SetActive(true); }},
+      {"destroyed", [&] { eng.scene().Destroy(extra); }},
+  };
+  for (const Step& step : steps) {
+    step.change();
+    const auto r = off.DrawChanges(root);
+    EXPECT_TRUE(Covers(r, where.x, where.y)) << step.what;
+    EXPECT_GT(Area(r), 0) << step.what;
+    EXPECT_LE(Area(r), 20 * 20) << step.what << ": more than the node's own place";
+    EXPECT_TRUE(off.DrawChanges(root).empty()) << step.what;
+  }
 }
 
 TEST(ChangesInTheGame, RedrawingChangesGivesTheSamePixelsAsAFullRedraw) {

@@ -68,6 +68,7 @@ TEST(GameOnTheDesktop, TheMusicPlaysOnceAndItsSwitchSilencesIt) {
   auto audio = desktop::MixerAudio::Open(why);
   ASSERT_TRUE(audio) << why;
   desktop::MixerAudio* mixer = audio.get();
+  mixer->WaitForMusic();
   g.engine().SetAudioBackend(std::move(audio));
   auto sync = [&] { g.engine().audio().Sync(g.engine().scene().FindAll<engine::AudioSource>()); };
   g.Frame();

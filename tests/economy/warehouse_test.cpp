@@ -9,6 +9,7 @@
 #include "economy/warehouse.h"
 #include "economy/warehouse_major.h"
 #include "state/player_attribute.h"
+#include "ui/pictures.h"
 
 using economy_test::Nth;
 using testing_support::Game;
@@ -57,6 +58,60 @@ TEST(WarehouseRows, SellingTheLastUnitRemovesTheRowOnTheNextFrame) {
   g.Frame();
   ASSERT_EQ(Rows(g), 1u);
   EXPECT_EQ(g.Get("MaterialInWarehouse[0].id"), ten->id);
+}
+
+// Both lists keep their rows when they are refreshed and write each row over with the
+// material now at its place: with the first material sold out, the rows that stay show the
+// materials after it whole (name, price, count, picture) from the same nodes as before, and the
+// surplus row goes.
+TEST(WarehouseRows, ARefreshWritesTheRowsOverWhereTheyStand) {
+  Game g;
+  g.Frame();
+  Buy(g, 0, 1);
+  Buy(g, 1, 2);
+  Buy(g, 2, 3);
+  g.Ok("call WarehouseMajor Refresh");
+  g.Frame();
+  auto* stock = Nth<Warehouse>(g);
+  ASSERT_NE(stock, nullptr);
+  auto nodes = [&] {
+    std::vector<uint64_t> ids;
+    for (auto* row : g.engine().scene().FindAll<MaterialInWarehouse>()) ids.push_back(row->node()->id());
+    for (size_t i = 0; i < stock->Content->childCount(); ++i) ids.push_back(stock->Content->child(i)->id());
+    return ids;
+  };
+  ASSERT_EQ(Rows(g), 3u);
+  ASSERT_EQ(stock->Content->childCount(), 3u);
+  const std::vector<uint64_t> before = nodes();
+
+  g.Ok("call MaterialInWarehouse[0] SellOne");  // the first of the three is gone
+  g.Ok("call WarehouseMajor Refresh");          // before the row could take itself away
+  g.Frame();
+  auto* pa = PlayerAttribute::getInstance();
+  const std::vector<int32_t> stored = pa->warehouse.keys();
+  ASSERT_EQ(stored.size(), 2u);
+  ASSERT_EQ(Rows(g), 2u);
+  ASSERT_EQ(stock->Content->childCount(), 2u);
+  const auto* materials = LoadMaterialData::getInstance();
+  for (size_t i = 0; i < 2; ++i) {
+    const int32_t id = stored[i];
+    const std::string name = materials->Find(id)->name, have = std::to_string(*pa->warehouse.find(id));
+    const std::string row = "MaterialInWarehouse[" + std::to_string(i) + "].";
+    EXPECT_EQ(g.Get(row + "id"), id) << i;
+    EXPECT_EQ(g.Text(row + "Name"), name) << i;
+    EXPECT_EQ(g.Text(row + "Price"), std::to_string(*pa->currentPrice.find(id))) << i;
+    EXPECT_EQ(g.Text(row + "Have"), have) << i;
+    auto* shown = g.engine().scene().FindAll<MaterialInWarehouse>()[i];
+    ASSERT_NE(shown->Picture, nullptr);
+    auto* picture = shown->Picture->Get<engine::Picture>();
+    for (size_t c = 0; !picture && c < shown->Picture->childCount(); ++c)
+      picture = shown->Picture->child(c)->Get<engine::Picture>();
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->glyph, PictureTable::getInstance()->Material(id)) << i;
+    EXPECT_EQ(economy_test::LabelText(stock->Content->child(i)), name + "*" + have) << i;
+  }
+  const std::vector<uint64_t> after = nodes();
+  EXPECT_EQ(after, (std::vector<uint64_t>{before[0], before[1], before[3], before[4]})) << "a list rebuilt its rows";
 }
 
 // The stock strip on the stall board says it is empty exactly while nothing is stored: at a new

@@ -206,8 +206,54 @@ TEST_F(SceneTest, TagSearchTakesTheFirstMatchDepthFirst) {
   Node* a = root()->AddChild("A");
   Node* deep = a->AddChild("Deep");
   deep->tag = "Sell";
-  root()->AddChild("B")->tag = "Sell";
+  Node* b = root()->AddChild("B");
+  b->tag = "Sell";
   EXPECT_EQ(scene().FindWithTag("Sell"), deep);
+  // A search answers for the tree as it is now, whatever was found before.
+  deep->SetActive(false);
+  EXPECT_EQ(scene().FindWithTag("Sell"), b) << "the node found before was switched off";
+  deep->SetActive(true);
+  EXPECT_EQ(scene().FindWithTag("Sell"), deep) << "switched back on, it comes first again";
+  Node* earlier = a->AddChild("Earlier");
+  earlier->tag = "Sell";
+  a->AddChild("Later")->tag = "Other";
+  EXPECT_EQ(scene().FindWithTag("Sell"), deep) << "a node after it does not come first";
+  deep->tag = "Renamed";
+  EXPECT_EQ(scene().FindWithTag("Sell"), earlier) << "the node found before lost its tag";
+  scene().Destroy(earlier);
+  EXPECT_EQ(scene().FindWithTag("Sell"), b) << "the node found before was destroyed";
+  EXPECT_EQ(scene().FindWithTag("Renamed"), deep);
+}
+
+// A list of components found once stays whole while membership() stays the same; every way a
+// component joins or leaves the running tree changes it.
+TEST_F(SceneTest, MembershipChangesWhenAComponentJoinsOrLeaves) {
+  Node* a = root()->AddChild("A");
+  Node* tmpl = scene().CreateTemplate("Row");
+  tmpl->Add<Probe>("Row");
+  Begin();
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    bool changes;
+  };
+  Probe* added = nullptr;
+  Node* copy = nullptr;
+  const Step steps[] = {
+      {"nothing", [] {}, false},
+      {"a component added", [&] { added = a->Add<Probe>("A"); }, true},
+      {"a template copied in", [&] { copy = scene().Copy(tmpl, root()); }, true},
+      {"a component removed", [&] { a->RemoveComponent(added); }, true},
+      {"a node destroyed", [&] { scene().Destroy(copy); }, true},
+  };
+  for (const Step& step : steps) {
+    const uint64_t before = scene().membership();
+    step.change();
+    if (step.changes)
+      EXPECT_NE(scene().membership(), before) << step.what;
+    else
+      EXPECT_EQ(scene().membership(), before) << step.what;
+  }
 }
 
 // ---- templates and copies ---------------------------------------------------------------------

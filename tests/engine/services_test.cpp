@@ -244,6 +244,47 @@ TEST(PrefsTest, AWriteRefusedByTheDiskKeepsTheChangesForTheNextWrite) {
   EXPECT_EQ(reader.Dump(), (Json{{"a", 2}, {"b", 3}}));
 }
 
+// Writes handed to the store's own thread: they reach the disk in the order given, a refused one
+// is reported once through Poll() under the caller's words and its changes go out with the next,
+// and closing the store (the game quitting) finishes every write handed over before it returns.
+TEST(PrefsTest, WritesHandedOverLandInOrderReportTheirFailuresAndFinishOnClose) {
+  testing_support::TempDir dir;
+  const std::string path = dir.path() + "/prefs.sqlite3";
+  std::string err;
+  {
+    engine::Prefs prefs;
+    ASSERT_TRUE(prefs.Open(path, err)) << err;
+    prefs.SetInt("a", 1);
+    prefs.SaveInBackground("first");
+    prefs.SetInt("a", 2);
+    prefs.SetString("b", "第2天");
+    prefs.SaveInBackground("second");
+    prefs.WaitForWrites();
+    EXPECT_TRUE(prefs.Poll().empty());
+    EXPECT_EQ(prefs.lastFailure(), engine::Prefs::Failure::None);
+
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr), SQLITE_OK);
+    prefs.SetInt("c", 3);
+    prefs.SaveInBackground("the saved game could not be written");
+    prefs.WaitForWrites();
+    ASSERT_EQ(sqlite3_exec(other, "COMMIT;", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    const std::vector<std::string> failed = prefs.Poll();
+    ASSERT_EQ(failed.size(), 1u);
+    EXPECT_EQ(failed[0].rfind("the saved game could not be written: ", 0), 0u) << failed[0];
+    EXPECT_EQ(prefs.lastFailure(), engine::Prefs::Failure::Busy);
+    EXPECT_TRUE(prefs.Poll().empty()) << "a failure is reported once";
+
+    prefs.SetInt("d", 4);
+    prefs.SaveInBackground("third");
+  }  // closed at once, the last write still in the writer's hands
+  engine::Prefs reader;
+  ASSERT_TRUE(reader.OpenReadOnly(path, err)) << err;
+  EXPECT_EQ(reader.Dump(), (Json{{"a", 2}, {"b", "第2天"}, {"c", 3}, {"d", 4}}));
+}
+
 // The user's data directory: XDG first, then the home directory; with neither and the working
 // directory deleted under the game, a path still comes back (the store then refuses to open
 // with a message) instead of the start-up throwing.

@@ -111,6 +111,7 @@ std::string Game::Err(const std::string& line) {
 
 void Game::Frame(float dt) {
   engine_->Frame(dt);
+  engine_->WaitForStore();  // as the console does after each command
 }
 
 void Game::Advance(float seconds, float dt) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <utility>
 
 namespace desktop {
 
@@ -13,13 +15,27 @@ double NoteHz(int semitonesFromA4) {
   return 440.0 * std::pow(2.0, semitonesFromA4 / 12.0);
 }
 
+// (1 - u)^1.6 for u in [0, 1], from a table: the decay of every note of the music, which a
+// pow() per sample would make most of the start-up's sound work.
+double Decay(double u) {
+  constexpr int kSteps = 4096;
+  static const std::vector<double> table = [] {
+    std::vector<double> t(kSteps + 2);
+    for (int i = 0; i <= kSteps + 1; ++i)
+      t[static_cast<size_t>(i)] = std::pow(std::max(0.0, 1.0 - static_cast<double>(i) / kSteps), 1.6);
+    return t;
+  }();
+  const double x = std::clamp(u, 0.0, 1.0) * kSteps;
+  const auto i = static_cast<size_t>(x);
+  return table[i] + (table[i + 1] - table[i]) * (x - static_cast<double>(i));
+}
+
 // Soft attack, gentle decay to zero by the end, so notes never click at their edges.
 double Envelope(double t, double length) {
   const double attack = 0.012;
   if (t < attack) return t / attack;
   const double rest = std::max(length - attack, 1e-6);
-  const double u = (t - attack) / rest;
-  return std::pow(1.0 - u, 1.6);
+  return Decay((t - attack) / rest);
 }
 
 double Triangle(double phase) {
@@ -27,20 +43,29 @@ double Triangle(double phase) {
   return 4.0 * std::fabs(x - 0.5) - 1.0;
 }
 
-void AddNote(std::vector<double>& mix, int rate, double startSec, double lengthSec, double hz, double gain, bool soft) {
+void AddNote(std::vector<float>& mix, int rate, double startSec, double lengthSec, double hz, double gain, bool soft) {
   const auto first = static_cast<size_t>(startSec * rate);
   const auto count = static_cast<size_t>(lengthSec * rate);
+  // The sines turn by a fixed angle a sample: a rotation instead of a sin() per sample.
+  const double step = kTau * hz / rate;
+  const double c1 = std::cos(step), s1 = std::sin(step), c2 = std::cos(2 * step), s2 = std::sin(2 * step);
+  double sinOne = 0, cosOne = 1, sinTwo = 0, cosTwo = 1;
   for (size_t i = 0; i < count && first + i < mix.size(); ++i) {
     const double t = static_cast<double>(i) / rate;
     const double phase = hz * t;
-    const double wave = soft ? std::sin(kTau * phase) : 0.7 * Triangle(phase) + 0.3 * std::sin(kTau * 2 * phase);
-    mix[first + i] += gain * Envelope(t, lengthSec) * wave;
+    const double wave = soft ? sinOne : 0.7 * Triangle(phase) + 0.3 * sinTwo;
+    mix[first + i] += static_cast<float>(gain * Envelope(t, lengthSec) * wave);
+    const double nextOne = sinOne * c1 + cosOne * s1, nextTwo = sinTwo * c2 + cosTwo * s2;
+    cosOne = cosOne * c1 - sinOne * s1;
+    cosTwo = cosTwo * c2 - sinTwo * s2;
+    sinOne = nextOne;
+    sinTwo = nextTwo;
   }
 }
 
-std::vector<int16_t> ToPcm(const std::vector<double>& mix, double peak) {
+std::vector<int16_t> ToPcm(const std::vector<float>& mix, double peak) {
   double top = 1e-9;
-  for (double v : mix) top = std::max(top, std::fabs(v));
+  for (float v : mix) top = std::max(top, static_cast<double>(std::fabs(v)));
   const double k = peak * 32767.0 / top;
   std::vector<int16_t> out(mix.size());
   for (size_t i = 0; i < mix.size(); ++i) out[i] = static_cast<int16_t>(std::lround(mix[i] * k));
@@ -52,14 +77,14 @@ std::vector<int16_t> ToPcm(const std::vector<double>& mix, double peak) {
 std::vector<int16_t> SynthesiseClick(int rate) {
   // 45 ms: a falling wooden "tock", quick enough to sit under a fast series of taps.
   const double length = 0.045;
-  std::vector<double> mix(static_cast<size_t>(length * rate));
+  std::vector<float> mix(static_cast<size_t>(length * rate));
   double phase = 0;
   for (size_t i = 0; i < mix.size(); ++i) {
     const double t = static_cast<double>(i) / rate;
     const double hz = 1500.0 - 900.0 * (t / length);
     phase += hz / rate;
     const double env = std::min(1.0, t / 0.002) * std::exp(-t * 90.0) * (1.0 - t / length);
-    mix[i] = env * (std::sin(kTau * phase) + 0.25 * std::sin(kTau * 2.01 * phase));
+    mix[i] = static_cast<float>(env * (std::sin(kTau * phase) + 0.25 * std::sin(kTau * 2.01 * phase)));
   }
   return ToPcm(mix, 0.7);
 }
@@ -70,7 +95,7 @@ std::vector<int16_t> SynthesiseMusicLoop(int rate) {
   const double beat = 60.0 / 112.0;
   const int bars = 8;
   const double length = bars * 4 * beat;
-  std::vector<double> mix(static_cast<size_t>(length * rate));
+  std::vector<float> mix(static_cast<size_t>(length * rate));
 
   // Melody: (semitones from A4, beats); 99 is a rest. Two phrases, question and answer.
   struct N {
@@ -142,18 +167,60 @@ std::unique_ptr<MixerAudio> MixerAudio::Open(std::string& why) {
   }
   Mix_AllocateChannels(16);
   std::unique_ptr<MixerAudio> audio(new MixerAudio());
-  const int rate = 22050;  // plenty for these timbres, half the memory of 44.1 kHz
-  auto load = [&](const std::string& name, const std::vector<int16_t>& pcm) {
-    std::vector<uint8_t> wav = WaveFile(pcm, rate);
-    SDL_RWops* rw = SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size()));
-    if (Mix_Chunk* chunk = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr) audio->clips_[name] = chunk;
-  };
-  load("click", SynthesiseClick(rate));
-  load("music", SynthesiseMusicLoop(rate));
+  int rate = 44100, channels = 2;
+  Uint16 format = AUDIO_S16SYS;
+  if (Mix_QuerySpec(&rate, &format, &channels) == 0) rate = 44100, format = AUDIO_S16SYS, channels = 2;
+  audio->clips_["click"] = LoadChunk(SamplesForDevice(SynthesiseClick(rate), rate, format, channels), audio->owned_);
+  // The music takes a good part of a second of a core to make: it is made beside the first
+  // frames, and a loop asked for before it is ready starts once it is.
+  audio->music_ = std::thread([a = audio.get(), rate, format, channels] {
+    a->musicSamples_ = SamplesForDevice(SynthesiseMusicLoop(rate), rate, format, channels);
+    a->musicReady_ = true;
+  });
   return audio;
 }
 
+MixerAudio::DeviceSamples MixerAudio::SamplesForDevice(const std::vector<int16_t>& mono, int rate, Uint16 format,
+                                                       int channels) {
+  DeviceSamples out;
+  if (format != AUDIO_S16SYS || channels < 1) {
+    out.wave = true;  // a device of another kind: SDL_mixer converts a wave file
+    out.bytes = WaveFile(mono, rate);
+    return out;
+  }
+  out.bytes.resize(mono.size() * static_cast<size_t>(channels) * sizeof(int16_t));
+  auto* to = reinterpret_cast<int16_t*>(out.bytes.data());
+  for (int16_t sample : mono)
+    for (int c = 0; c < channels; ++c) *to++ = sample;
+  return out;
+}
+
+Mix_Chunk* MixerAudio::LoadChunk(DeviceSamples samples, std::vector<std::vector<uint8_t>>& owned) {
+  if (samples.wave) {
+    SDL_RWops* rw = SDL_RWFromConstMem(samples.bytes.data(), static_cast<int>(samples.bytes.size()));
+    return rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
+  }
+  // Already in the device's own layout: the chunk plays straight from these bytes.
+  Mix_Chunk* chunk = Mix_QuickLoad_RAW(samples.bytes.data(), static_cast<Uint32>(samples.bytes.size()));
+  if (chunk) owned.push_back(std::move(samples.bytes));
+  return chunk;
+}
+
+void MixerAudio::TakeMusic(bool wait) {
+  if (!music_.joinable() || (!wait && !musicReady_)) return;
+  music_.join();
+  if (Mix_Chunk* chunk = LoadChunk(std::move(musicSamples_), owned_)) clips_["music"] = chunk;
+  musicSamples_ = {};
+  // The source that asked may have left the scene since: Sync looks for it there first.
+  if (wanted_ && clips_.count("music")) pendingStart_ = std::exchange(wanted_, nullptr);
+}
+
+void MixerAudio::WaitForMusic() {
+  TakeMusic(true);
+}
+
 MixerAudio::~MixerAudio() {
+  if (music_.joinable()) music_.join();
   Mix_HaltChannel(-1);
   for (auto& [name, chunk] : clips_) Mix_FreeChunk(chunk);
   Mix_CloseAudio();
@@ -165,8 +232,15 @@ int MixerAudio::Volume(float v) {
 }
 
 void MixerAudio::Play(const engine::AudioSource& source) {
+  TakeMusic(false);
   auto it = clips_.find(source.clip);
-  if (it == clips_.end()) return;
+  if (it == clips_.end()) {
+    if (source.clip == "music" && music_.joinable()) {
+      wanted_ = &source;  // still being made
+      wantedSerial_ = source.serial();
+    }
+    return;
+  }
   if (source.loop) {
     // A looping source plays once: asking again (a second OnStart, a settings toggle) must not
     // stack a second copy of the music.
@@ -191,6 +265,10 @@ void MixerAudio::Play(const engine::AudioSource& source) {
 }
 
 void MixerAudio::Sync(const std::vector<engine::AudioSource*>& sources) {
+  TakeMusic(false);
+  if (const engine::AudioSource* start = std::exchange(pendingStart_, nullptr))
+    if (std::find(sources.begin(), sources.end(), start) != sources.end() && start->serial() == wantedSerial_)
+      Play(*start);
   for (auto it = channels_.begin(); it != channels_.end();) {
     const int ch = it->first;
     const auto live = std::find_if(sources.begin(), sources.end(), [&](const engine::AudioSource* s) {

@@ -1,13 +1,16 @@
 #pragma once
 // The game's sounds, synthesised at start-up (no sound files to ship): a cheerful pentatonic
-// loop for the background music and a short blip for clicks, played through SDL_mixer.
+// loop for the background music and a short blip for clicks, played through SDL_mixer. The
+// music is made on a thread of its own while the first frames are drawn.
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/ui.h"
@@ -32,11 +35,30 @@ class MixerAudio : public engine::AudioBackend {
 
   // The mixer channel playing the source, or -1.
   int ChannelOf(const engine::AudioSource* source) const;
+  // Waits until the music is made and ready to play.
+  void WaitForMusic();
 
  private:
+  // Samples as the device plays them, or a wave file for SDL_mixer to convert.
+  struct DeviceSamples {
+    std::vector<uint8_t> bytes;
+    bool wave = false;
+  };
   MixerAudio() = default;
   static int Volume(float v);
+  static DeviceSamples SamplesForDevice(const std::vector<int16_t>& mono, int rate, Uint16 format, int channels);
+  static Mix_Chunk* LoadChunk(DeviceSamples samples, std::vector<std::vector<uint8_t>>& owned);
+  // Takes the music in once it is made (waiting for it when `wait`).
+  void TakeMusic(bool wait);
+
   std::map<std::string, Mix_Chunk*> clips_;
+  std::vector<std::vector<uint8_t>> owned_;  // the bytes the chunks play from
+  std::thread music_;
+  std::atomic<bool> musicReady_{false};
+  DeviceSamples musicSamples_;                   // the thread's, until it is joined
+  const engine::AudioSource* wanted_ = nullptr;  // asked for the music before it was made
+  const engine::AudioSource* pendingStart_ = nullptr;
+  uint64_t wantedSerial_ = 0;
   // Sources whose sound is still on a channel: their volume follows the source every frame.
   struct Playing {
     const engine::AudioSource* source;

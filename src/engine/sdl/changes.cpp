@@ -186,13 +186,23 @@ std::vector<SDL_Rect> SceneRenderer::Prepare(engine::Node* root) {
   if (root) Collect(root, Affine::Translate(screenW_ / 2, screenH_ / 2), false);
 
   const SDL_Rect screen{0, 0, static_cast<int>(std::ceil(screenW_)), static_cast<int>(std::ceil(screenH_))};
-  bool sameShape = drawnScale_ == pixelScale_ && drawn_.size() == items_.size() && !drawn_.empty();
-  for (size_t i = 0; sameShape && i < items_.size(); ++i) sameShape = items_[i].key == drawn_[i].key;
-  if (!sameShape) return {screen};
+  if (drawnScale_ != pixelScale_ || drawn_.empty()) return {screen};
 
+  // Items are matched by their node and component: one that came (a tip, a new row) is drawn
+  // where it is, one that went is painted over where it was, and the rest of the screen stays.
+  // Nodes never move within the tree, so the items both frames have keep their order.
+  drawnAt_.clear();
+  for (size_t j = 0; j < drawn_.size(); ++j) drawnAt_.emplace(drawn_[j].key, j);
   std::vector<SDL_Rect> dirty;
   for (size_t i = 0; i < items_.size(); ++i) {
-    const Item &now = items_[i], &was = drawn_[i];
+    const Item& now = items_[i];
+    const auto found = drawnAt_.find(now.key);
+    if (found == drawnAt_.end()) {
+      if (!Empty(now.box)) dirty.push_back(now.box);
+      continue;
+    }
+    const Item& was = drawn_[found->second];
+    drawnAt_.erase(found);
     if (now.look == was.look && SDL_RectEquals(&now.box, &was.box)) continue;
     if (now.shape == was.shape && SDL_RectEquals(&now.box, &was.box) && now.edge >= 0 && was.edge >= 0) {
       // Only a bar's fill moved: just the pixels between its old and its new end change.
@@ -210,6 +220,8 @@ std::vector<SDL_Rect> SceneRenderer::Prepare(engine::Node* root) {
     if (!Empty(was.box)) dirty.push_back(was.box);
     if (!Empty(now.box)) dirty.push_back(now.box);
   }
+  for (const auto& [key, j] : drawnAt_)
+    if (!Empty(drawn_[j].box)) dirty.push_back(drawn_[j].box);
   for (auto& r : dirty)
     if (!SDL_IntersectRect(&r, &screen, &r)) r = {};
   dirty.erase(std::remove_if(dirty.begin(), dirty.end(), Empty), dirty.end());

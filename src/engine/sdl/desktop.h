@@ -27,6 +27,9 @@ struct WindowExtras {
   int64_t quitAfterFrames = 0;
   // Writes what the window shows in its last frame as a PNG (with quitAfterFrames).
   std::string captureFile;
+  // The window's size in screen pixels once it is open (0: the portrait size the screen
+  // allows), as a window manager would give it when the player maximises the window.
+  int windowW = 0, windowH = 0;
 };
 
 // Makes the game's singletons and commands reachable from a console (the game's own

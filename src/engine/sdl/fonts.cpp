@@ -18,20 +18,21 @@ FcPattern* BestMatch(FcPattern* pattern) {
   FcPatternDestroy(pattern);
   return match;
 }
-}  // namespace
 
-bool FindChineseFont(FontFile& out, std::string& err) {
-  if (!FcInit()) {
-    err = "fontconfig could not start, so no font with Chinese characters was found; pass --font FILE";
-    return false;
-  }
+// Both faces the game draws with, found in one fontconfig session: loading its configuration
+// and caches is most of what a question costs, so both are asked at once and remembered.
+struct Lookup {
+  bool textFound = false, picturesFound = false;
+  FontFile text;
+  std::string pictures;
+  std::string textErr, picturesErr;
+};
+
+void FindText(Lookup& out) {
   FcPattern* pattern = FcPatternCreate();
   FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>("zh-cn"));
   FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
-  FcPattern* match = BestMatch(pattern);
-
-  bool found = false;
-  if (match) {
+  if (FcPattern* match = BestMatch(pattern)) {
     FcChar8* file = nullptr;
     FcCharSet* charset = nullptr;
     int index = 0;
@@ -39,28 +40,18 @@ bool FindChineseFont(FontFile& out, std::string& err) {
         FcPatternGetCharSet(match, FC_CHARSET, 0, &charset) == FcResultMatch) {
       // 吃 小 摊 元 资 金: a face with these is a Chinese face, not a Latin fallback.
       const FcChar32 probe[] = {0x5403, 0x5C0F, 0x644A, 0x5143, 0x8D44, 0x91D1};
-      found = std::all_of(std::begin(probe), std::end(probe), [&](FcChar32 c) { return FcCharSetHasChar(charset, c); });
+      out.textFound =
+          std::all_of(std::begin(probe), std::end(probe), [&](FcChar32 c) { return FcCharSetHasChar(charset, c); });
       if (FcPatternGetInteger(match, FC_INDEX, 0, &index) != FcResultMatch) index = 0;
-      if (found) out = {reinterpret_cast<const char*>(file), index};
+      if (out.textFound) out.text = {reinterpret_cast<const char*>(file), index};
     }
     FcPatternDestroy(match);
   }
-  // One question asked at start-up: fontconfig's caches would only sit in memory from here on.
-  FcFini();
-  if (!found) err = "no font with Chinese characters was found (install fonts-wqy-microhei, or pass --font FILE)";
-  return found;
+  if (!out.textFound)
+    out.textErr = "no font with Chinese characters was found (install fonts-wqy-microhei, or pass --font FILE)";
 }
 
-bool FindEmojiFont(std::string& path, std::string& err) {
-  if (const char* chosen = std::getenv("SNACK_EMOJI_FONT")) {
-    path = chosen;
-    if (path.empty()) err = "pictures are switched off (SNACK_EMOJI_FONT is empty)";
-    return !path.empty();
-  }
-  if (!FcInit()) {
-    err = "fontconfig could not start, so no colour emoji font was found";
-    return false;
-  }
+void FindPictures(Lookup& out) {
   // 🍜: a face that has it in colour is an emoji face, not a symbol font's outline.
   constexpr FcChar32 kProbe = 0x1F35C;
   FcPattern* pattern = FcPatternCreate();
@@ -69,23 +60,60 @@ bool FindEmojiFont(std::string& path, std::string& err) {
   FcCharSetAddChar(wanted, kProbe);
   FcPatternAddCharSet(pattern, FC_CHARSET, wanted);
   FcCharSetDestroy(wanted);
-  FcPattern* match = BestMatch(pattern);
-  bool found = false;
-  if (match) {
+  if (FcPattern* match = BestMatch(pattern)) {
     FcChar8* file = nullptr;
     FcCharSet* charset = nullptr;
     FcBool color = FcFalse;
     if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch &&
         FcPatternGetCharSet(match, FC_CHARSET, 0, &charset) == FcResultMatch &&
         FcPatternGetBool(match, FC_COLOR, 0, &color) == FcResultMatch && color && FcCharSetHasChar(charset, kProbe)) {
-      path = reinterpret_cast<const char*>(file);
-      found = true;
+      out.pictures = reinterpret_cast<const char*>(file);
+      out.picturesFound = true;
     }
     FcPatternDestroy(match);
   }
-  FcFini();
-  if (!found) err = "no colour emoji font was found (install fonts-noto-color-emoji)";
+  if (!out.picturesFound) out.picturesErr = "no colour emoji font was found (install fonts-noto-color-emoji)";
+}
+
+const Lookup& Fonts() {
+  static const Lookup found = [] {
+    Lookup l;
+    if (!FcInit()) {
+      l.textErr = "fontconfig could not start, so no font with Chinese characters was found; pass --font FILE";
+      l.picturesErr = "fontconfig could not start, so no colour emoji font was found";
+      return l;
+    }
+    FindText(l);
+    FindPictures(l);
+    // The questions of the whole run are answered: fontconfig's caches would only sit in memory.
+    FcFini();
+    return l;
+  }();
   return found;
+}
+}  // namespace
+
+bool FindChineseFont(FontFile& out, std::string& err) {
+  const Lookup& l = Fonts();
+  if (l.textFound)
+    out = l.text;
+  else
+    err = l.textErr;
+  return l.textFound;
+}
+
+bool FindEmojiFont(std::string& path, std::string& err) {
+  if (const char* chosen = std::getenv("SNACK_EMOJI_FONT")) {
+    path = chosen;
+    if (path.empty()) err = "pictures are switched off (SNACK_EMOJI_FONT is empty)";
+    return !path.empty();
+  }
+  const Lookup& l = Fonts();
+  if (l.picturesFound)
+    path = l.pictures;
+  else
+    err = l.picturesErr;
+  return l.picturesFound;
 }
 
 FontBook::~FontBook() {

@@ -378,38 +378,58 @@ void SceneRenderer::DrawWheel(const engine::Image& img, const engine::Node& n, c
   };
   // The rim's fade runs from half a pixel inside to half a pixel outside the disc's edge.
   const float feather = 1 + 0.5f / (pixelScale_ * std::max(MaxScale(m) * std::max(rx, ry), 1.0f));
+  // A round disc, turned and scaled alike in both directions (the wheel as it always is), is
+  // filled row by row with one span per sector: every pixel is touched once. Anything else is
+  // drawn as fans, whose thin triangles a software rasteriser scans box by box.
+  const float sx = std::hypot(m.a, m.b), sy = std::hypot(m.c, m.d);
+  const bool round = std::fabs(rx - ry) <= 1e-3f * rx && std::fabs(sx - sy) <= 1e-4f * sx &&
+                     std::fabs(m.a * m.c + m.b * m.d) <= 1e-4f * sx * sy;
+  if (round) FillWheelRows(img, m, rx * sx * (2 - feather));
   float start = img.wheelStart;
   for (const auto& s : img.sectors) {
     float span = s.endDegrees - start;
     while (span < 0) span += 360;
     if (span > 0) {
       const int segs = Segments(std::max(rx, ry), m, span);
-      Batch(s.color.a < 255);
-      const int base = static_cast<int>(verts_.size());
-      AddVertex(m.Apply(0, 0), s.color);
       screen_.clear();
       outer_.clear();
-      for (int i = 0; i <= segs; ++i) {
-        screen_.push_back(rim(start + span * static_cast<float>(i) / static_cast<float>(segs), 2 - feather));
-        outer_.push_back(rim(start + span * static_cast<float>(i) / static_cast<float>(segs), feather));
-        AddVertex(screen_.back(), s.color);
+      if (!round) {
+        Batch(s.color.a < 255);
+        AddVertex(m.Apply(0, 0), s.color);
       }
-      for (int i = 0; i < segs; ++i) indices_.insert(indices_.end(), {base, base + 1 + i, base + 2 + i});
-      stats_.triangles += segs;
+      const int base = static_cast<int>(verts_.size()) - 1;
+      for (int i = 0; i <= segs; ++i) {
+        const float at = start + span * static_cast<float>(i) / static_cast<float>(segs);
+        screen_.push_back(rim(at, 2 - feather));
+        outer_.push_back(rim(at, feather));
+        if (!round) AddVertex(screen_.back(), s.color);
+      }
+      if (!round) {
+        for (int i = 0; i < segs; ++i) indices_.insert(indices_.end(), {base, base + 1 + i, base + 2 + i});
+        stats_.triangles += segs;
+      }
       FeatherStrip(screen_, outer_, s.color, false);
     }
     start = s.endDegrees;
   }
-  // Thin light spokes between the sectors, so neighbours of similar colour stay apart.
+  // Thin light spokes between the sectors, so neighbours of similar colour stay apart. Each is
+  // drawn in short pieces: a slanted sliver's bounding box would be most of the disc.
   const engine::Color spoke{255, 250, 238, 220};
   const float halfWidth = 1.2f / std::max(rx, 1.0f);
+  const int pieces = std::clamp(static_cast<int>(std::ceil(std::max(rx, ry) * MaxScale(m) * pixelScale_ / 24)), 1, 64);
   start = img.wheelStart;
   for (const auto& s : img.sectors) {
     const float t = start * kPi / 180.0f;
     const float nx = -std::sin(t) * halfWidth * rx, ny = -std::cos(t) * halfWidth * ry;
     const engine::Vec2 tip{rx * std::cos(t), -ry * std::sin(t)};
-    poly_ = {{nx, ny}, {tip.x + nx, tip.y + ny}, {tip.x - nx, tip.y - ny}, {-nx, -ny}};
-    FillConvex(poly_, m, spoke, false);
+    for (int k = 0; k < pieces; ++k) {
+      const float f0 = static_cast<float>(k) / pieces, f1 = static_cast<float>(k + 1) / pieces;
+      poly_ = {{tip.x * f0 + nx, tip.y * f0 + ny},
+               {tip.x * f1 + nx, tip.y * f1 + ny},
+               {tip.x * f1 - nx, tip.y * f1 - ny},
+               {tip.x * f0 - nx, tip.y * f0 - ny}};
+      FillConvex(poly_, m, spoke, false);
+    }
     start = s.endDegrees;
   }
 
@@ -439,6 +459,83 @@ void SceneRenderer::DrawWheel(const engine::Image& img, const engine::Node& n, c
     FlushSolid();
     DrawTurned(e.texture, e.surface, tm, -tw / 2, -th / 2, tw, th);
     ++stats_.labels;
+  }
+}
+
+void SceneRenderer::FillWheelRows(const engine::Image& img, const Affine& m, float radius) {
+  const float ps = pixelScale_;
+  const engine::Vec2 centre = m.Apply(0, 0);
+  if (!(radius > 0) || !Visible(centre.x - radius, centre.y - radius, centre.x + radius, centre.y + radius)) return;
+  // Each sector's first edge as a direction on the screen, and its span in the disc's own
+  // degrees (0 along its local +x, counter-clockwise on screen, as the sectors are given).
+  struct Edge {
+    float dx, dy, from, span;
+  };
+  std::vector<Edge> edges;
+  float start = img.wheelStart;
+  for (const auto& s : img.sectors) {
+    float span = s.endDegrees - start;
+    while (span < 0) span += 360;
+    const float t = start * kPi / 180.0f;
+    const engine::Vec2 tip = m.Apply(std::cos(t), -std::sin(t));
+    edges.push_back({tip.x - centre.x, tip.y - centre.y, start, span});
+    start = s.endDegrees;
+  }
+  // The sector under a point of the screen: its angle in the disc's own degrees.
+  const float det = m.a * m.d - m.b * m.c;
+  if (std::fabs(det) < 1e-12f) return;
+  auto sectorAt = [&](float x, float y) -> int {
+    const float lx = (m.d * x - m.c * y) / det, ly = (-m.b * x + m.a * y) / det;
+    const float degrees = std::atan2(-ly, lx) * 180.0f / kPi;
+    for (size_t i = 0; i < edges.size(); ++i) {
+      float into = std::fmod(degrees - edges[i].from, 360.0f);
+      if (into < 0) into += 360;
+      if (into < edges[i].span) return static_cast<int>(i);
+    }
+    return -1;
+  };
+  spans_.resize(img.sectors.size());
+  for (auto& list : spans_) list.clear();
+  // Device rows whose centres lie inside the disc (and inside the region being redrawn).
+  float top = centre.y - radius, bottom = centre.y + radius;
+  if (clipping_)
+    top = std::max(top, static_cast<float>(clip_.y)), bottom = std::min(bottom, static_cast<float>(clip_.y + clip_.h));
+  const int firstRow = static_cast<int>(std::floor(top * ps)), lastRow = static_cast<int>(std::ceil(bottom * ps));
+  std::vector<float> cuts;
+  for (int row = firstRow; row <= lastRow; ++row) {
+    const float y = (static_cast<float>(row) + 0.5f) / ps - centre.y;
+    const float half2 = radius * radius - y * y;
+    if (half2 <= 0) continue;
+    const float half = std::sqrt(half2);
+    cuts.clear();
+    cuts.push_back(-half);
+    for (const Edge& e : edges) {
+      if (std::fabs(e.dy) < 1e-9f) continue;
+      const float r = y / e.dy;  // along the edge from the centre to this row
+      if (r <= 0) continue;
+      const float x = r * e.dx;
+      if (x > -half && x < half) cuts.push_back(x);
+    }
+    cuts.push_back(half);
+    std::sort(cuts.begin(), cuts.end());
+    for (size_t i = 0; i + 1 < cuts.size(); ++i) {
+      const float x0 = std::round((centre.x + cuts[i]) * ps), x1 = std::round((centre.x + cuts[i + 1]) * ps);
+      if (x1 <= x0) continue;
+      const int sector = sectorAt((cuts[i] + cuts[i + 1]) / 2, y);
+      if (sector < 0) continue;
+      // A tenth of a pixel inside, as FillRect does, so truncation lands on the device pixels.
+      spans_[static_cast<size_t>(sector)].push_back(
+          {(x0 + 0.1f) / ps, (static_cast<float>(row) + 0.1f) / ps, (x1 - x0 + 0.1f) / ps, 1.1f / ps});
+    }
+  }
+  FlushSolid();
+  for (size_t i = 0; i < spans_.size(); ++i) {
+    if (spans_[i].empty()) continue;
+    const engine::Color c = img.sectors[i].color;
+    SetBlend(c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+    SDL_RenderFillRectsF(renderer_, spans_[i].data(), static_cast<int>(spans_[i].size()));
+    stats_.rects += static_cast<int>(spans_[i].size());
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/node.h"
@@ -120,6 +121,8 @@ class SceneRenderer {
   void DrawNode(engine::Node* n, const Affine& parent, bool dim);
   void DrawImage(const engine::Image& img, const engine::Node& n, const Affine& m, const Tone& tone);
   void DrawWheel(const engine::Image& img, const engine::Node& n, const Affine& m);
+  // A round wheel's sectors, `radius` logical pixels out from its centre, as device-pixel rows.
+  void FillWheelRows(const engine::Image& img, const Affine& m, float radius);
   void DrawLabel(const engine::Label& label, const engine::Node& n, const Affine& m, const Tone& tone);
   void DrawPicture(const engine::Picture& picture, const engine::Node& n, const Affine& m, const Tone& tone);
   void DrawChart(const engine::Chart& chart, const engine::Node& n, const Affine& m);
@@ -178,12 +181,14 @@ class SceneRenderer {
   bool clipping_ = false;
   SDL_Rect clip_{};
   std::vector<Item> items_, drawn_;
+  std::unordered_map<uint64_t, size_t> drawnAt_;  // Prepare()'s, kept for its buckets
   float drawnScale_ = 0;
   size_t cursor_ = 0;  // the item the drawing walk is at
   Stats stats_;
   std::vector<SDL_Vertex> verts_;
   std::vector<int> indices_;
   std::vector<engine::Vec2> poly_, inner_, clipped_, screen_, outer_;
+  std::vector<std::vector<SDL_FRect>> spans_;  // the wheel's rows, by sector
 };
 
 // Clips a convex polygon to the half plane x <= maxX.

@@ -29,6 +29,21 @@ namespace {
 // Taken while the program's static data is set up, before main: the start the player sees.
 const auto kProcessStart = std::chrono::steady_clock::now();
 
+// Since the start: since the exec itself when the launcher wrote its wall-clock second into
+// SNACK_EXEC_AT (bash's $EPOCHREALTIME), which counts the loading of the libraries too; else
+// since the program's static data was set up.
+double MillisecondsSinceStart() {
+  if (const char* at = std::getenv("SNACK_EXEC_AT"); at && *at) {
+    char* end = nullptr;
+    const double execAt = std::strtod(at, &end);
+    if (end != at && execAt > 0) {
+      const double now = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+      return (now - execAt) * 1000.0;
+    }
+  }
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - kProcessStart).count();
+}
+
 char KeyName(SDL_Keycode sym) {
   if (sym >= SDLK_a && sym <= SDLK_z) return static_cast<char>('A' + (sym - SDLK_a));
   if (sym >= SDLK_0 && sym <= SDLK_9) return static_cast<char>('0' + (sym - SDLK_0));
@@ -193,6 +208,33 @@ class Display {
   // Pointer position in window coordinates to logical canvas pixels.
   virtual void ToLogical(int& x, int& y) const = 0;
   virtual const char* name() const = 0;
+  // Whether the last Show() drew the whole screen (a first frame, a resize, a new surface).
+  virtual bool lastWhole() const = 0;
+};
+
+// What the window's frames cost, told when it closes (with --verbose): how many were drawn,
+// and after the first, how many had to draw the whole screen, the slowest and how many took
+// longer than a 60 Hz frame.
+struct FrameCounts {
+  int64_t frames = 0, drawn = 0, whole = 0, over = 0;
+  double slowest = 0;  // ms of work in one frame: the game's step and the drawing
+  void Add(double ms, bool wasDrawn, bool wasWhole) {
+    ++frames;
+    drawn += wasDrawn;
+    if (frames == 1) return;  // the start-up's: measured on its own
+    whole += wasDrawn && wasWhole;
+    over += ms > 1000.0 / 60.0;
+    slowest = std::max(slowest, ms);
+  }
+  std::string Describe() const {
+    char line[200];
+    std::snprintf(line, sizeof line,
+                  "window frames: %lld, drawn %lld; after the first: whole-screen redraws %lld, slowest %.1f ms, "
+                  "over 16.7 ms %lld",
+                  static_cast<long long>(frames), static_cast<long long>(drawn), static_cast<long long>(whole), slowest,
+                  static_cast<long long>(over));
+    return line;
+  }
 };
 
 // A GPU renderer: its back buffer is undefined after each present, so a changed frame is drawn
@@ -214,6 +256,7 @@ class GpuDisplay : public Display {
     scene_.SetHovered(pointer.hoveredNode);
     const bool changed = !scene_.Prepare(root).empty();
     if (!changed && !lost_ && capture.empty()) return false;
+    // A GPU renderer draws every changed frame whole.
     scene_.DrawAll(root);
     if (!capture.empty()) captured = Capture(renderer_, capture);
     SDL_RenderPresent(renderer_);
@@ -223,6 +266,7 @@ class GpuDisplay : public Display {
   void Lost() override { lost_ = true; }
   void ToLogical(int&, int&) const override {}  // SDL maps the pointer for a window's renderer
   const char* name() const override { return "gpu"; }
+  bool lastWhole() const override { return true; }
 
  private:
   SDL_Renderer* renderer_;
@@ -264,6 +308,8 @@ class SurfaceDisplay : public Display {
     scene_->SetPressed(pointer.pressedNode);
     scene_->SetHovered(pointer.hoveredNode);
     const std::vector<SDL_Rect> regions = scene_->Prepare(root);
+    lastWhole_ = whole_ || (regions.size() == 1 && regions[0].x <= 0 && regions[0].y <= 0 &&
+                            regions[0].w >= static_cast<int>(kLogicalW) && regions[0].h >= static_cast<int>(kLogicalH));
     if (regions.empty() && !whole_ && capture.empty()) return false;
     if (!regions.empty()) scene_->DrawRegions(root, regions);
     SDL_RenderFlush(renderer_);
@@ -307,6 +353,7 @@ class SurfaceDisplay : public Display {
     y = static_cast<int>(std::floor(static_cast<float>(y) * py / sy - static_cast<float>(vp.y)));
   }
   const char* name() const override { return "software"; }
+  bool lastWhole() const override { return lastWhole_; }
 
  private:
   void Drop() {
@@ -320,7 +367,7 @@ class SurfaceDisplay : public Display {
   SDL_Surface* surface_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   std::unique_ptr<SceneRenderer> scene_;
-  bool whole_ = true, reopen_ = false;
+  bool whole_ = true, reopen_ = false, lastWhole_ = true;
 };
 
 std::unique_ptr<Display> OpenDisplay(SDL_Window* window, FontBook& fonts, std::string& err) {
@@ -402,6 +449,7 @@ int RunWindow(engine::Engine& engine, const Options& options, const WindowExtras
       return 1;
     }
     SDL_SetWindowMinimumSize(window, 270, 480);
+    if (extras.windowW > 0 && extras.windowH > 0) SDL_SetWindowSize(window, extras.windowW, extras.windowH);
     // Fullscreen as the player left it; from here on the window follows the preference, which
     // F11, Alt+Enter and the settings' switch turn over.
     engine.canGoFullscreen = true;
@@ -451,6 +499,10 @@ int RunWindow(engine::Engine& engine, const Options& options, const WindowExtras
     const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
 
     WindowState state;
+    FrameCounts counts;
+    std::vector<engine::AudioSource*> sources;
+    const engine::Scene* sourcesOf = nullptr;
+    uint64_t sourcesAt = 0;
     uint64_t last = SDL_GetPerformanceCounter();
     int64_t frames = 0;
     auto handle = [&](SDL_Event e) {
@@ -486,7 +538,13 @@ int RunWindow(engine::Engine& engine, const Options& options, const WindowExtras
       const float dt = static_cast<float>(static_cast<double>(now - last) / freq);
       last = now;
       engine.Frame(dt);
-      engine.audio().Sync(engine.scene().FindAll<engine::AudioSource>());
+      // The sound sources are looked for only when the scene's components changed.
+      if (&engine.scene() != sourcesOf || engine.scene().membership() != sourcesAt) {
+        sources = engine.scene().FindAll<engine::AudioSource>();
+        sourcesOf = &engine.scene();
+        sourcesAt = engine.scene().membership();
+      }
+      engine.audio().Sync(sources);
       // The game's wish to keep the screen on (screenSleepTimeout -1) is a phone's: on a desktop
       // the screen saver and the lock keep working while the game is open.
 
@@ -494,15 +552,15 @@ int RunWindow(engine::Engine& engine, const Options& options, const WindowExtras
       const bool final = (extras.quitAfterFrames > 0 && frames >= extras.quitAfterFrames) ||
                          (frames == 1 && extras.exitAfterFirstFrame);
       bool captured = true;
-      display->Show(engine.scene().root(), state, final ? extras.captureFile : std::string(), captured);
+      const bool drawn =
+          display->Show(engine.scene().root(), state, final ? extras.captureFile : std::string(), captured);
+      counts.Add((SDL_GetPerformanceCounter() - frameStart) * 1000.0 / freq, drawn, display->lastWhole());
       if (!captured) {
         std::cerr << "snackstall: cannot capture the window to " << extras.captureFile << "\n";
         rc = 1;
       }
       if (frames == 1 && extras.exitAfterFirstFrame) {
-        const double ms =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - kProcessStart).count();
-        std::printf("first frame presented after %.1f ms\n", ms);
+        std::printf("first frame presented after %.1f ms\n", MillisecondsSinceStart());
         std::fflush(stdout);
         break;
       }
@@ -511,6 +569,7 @@ int RunWindow(engine::Engine& engine, const Options& options, const WindowExtras
       const double spent = static_cast<double>(SDL_GetPerformanceCounter() - frameStart) / freq;
       if (spent < period - 0.001) SDL_Delay(static_cast<Uint32>((period - spent) * 1000));
     }
+    engine.log().Info(counts.Describe());
     engine.RunQuitHook();
     StopWatching(engine);
     engine.openFolder = nullptr;
