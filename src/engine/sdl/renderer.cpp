@@ -423,7 +423,8 @@ void SceneRenderer::DrawWheel(const engine::Image& img, const engine::Node& n, c
     const float nx = -std::sin(t) * halfWidth * rx, ny = -std::cos(t) * halfWidth * ry;
     const engine::Vec2 tip{rx * std::cos(t), -ry * std::sin(t)};
     for (int k = 0; k < pieces; ++k) {
-      const float f0 = static_cast<float>(k) / pieces, f1 = static_cast<float>(k + 1) / pieces;
+      const float f0 = static_cast<float>(k) / static_cast<float>(pieces),
+                  f1 = static_cast<float>(k + 1) / static_cast<float>(pieces);
       poly_ = {{tip.x * f0 + nx, tip.y * f0 + ny},
                {tip.x * f1 + nx, tip.y * f1 + ny},
                {tip.x * f1 - nx, tip.y * f1 - ny},

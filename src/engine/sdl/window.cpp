@@ -554,7 +554,8 @@ int RunWindow(engine::Engine& engine, const Options& options, const WindowExtras
       bool captured = true;
       const bool drawn =
           display->Show(engine.scene().root(), state, final ? extras.captureFile : std::string(), captured);
-      counts.Add((SDL_GetPerformanceCounter() - frameStart) * 1000.0 / freq, drawn, display->lastWhole());
+      counts.Add(static_cast<double>(SDL_GetPerformanceCounter() - frameStart) * 1000.0 / freq, drawn,
+                 display->lastWhole());
       if (!captured) {
         std::cerr << "snackstall: cannot capture the window to " << extras.captureFile << "\n";
         rc = 1;
