@@ -144,11 +144,17 @@ SDL_Surface* TransformBilinear(const SDL_Surface* src, const Affine& m, int& ori
         continue;
       }
       const float tx = fx - static_cast<float>(x0), ty = fy - static_cast<float>(y0);
+      const uint32_t t00 = texel(x0, y0), t10 = texel(x0 + 1, y0), t01 = texel(x0, y0 + 1), t11 = texel(x0 + 1, y0 + 1);
+      // Most of a caption is clear between its strokes.
+      if (((t00 | t10 | t01 | t11) >> 24) == 0) {
+        out[x] = 0;
+        continue;
+      }
       Premul sum;
-      sum.Add(texel(x0, y0), (1 - tx) * (1 - ty));
-      sum.Add(texel(x0 + 1, y0), tx * (1 - ty));
-      sum.Add(texel(x0, y0 + 1), (1 - tx) * ty);
-      sum.Add(texel(x0 + 1, y0 + 1), tx * ty);
+      sum.Add(t00, (1 - tx) * (1 - ty));
+      sum.Add(t10, tx * (1 - ty));
+      sum.Add(t01, (1 - tx) * ty);
+      sum.Add(t11, tx * ty);
       out[x] = sum.Pack();
     }
   }
