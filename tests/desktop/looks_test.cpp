@@ -192,4 +192,54 @@ TEST(Resample, ABlendedFillMatchesTheSoftwareRenderersFill) {
   SDL_FreeSurface(theirs);
 }
 
+// In a whole frame and in a redrawn region, at the window's size and at twice it, translucent
+// panels over a striped ground come out the same whether the renderer blends them into its
+// surface itself or leaves them to SDL.
+TEST(LooksScaled, TranslucentPanelsLookTheSameBlendedDirectlyOrBySdl) {
+  for (const float scale : {1.0f, 2.0f}) {
+    engine::Engine eng;
+    engine::Node* root = eng.scene().root();
+    for (int i = 0; i < 6; ++i) {
+      engine::Node* stripe = root->AddChild("Stripe");
+      stripe->size = {540, 160};
+      stripe->position = {0, -400.0f + 160.0f * static_cast<float>(i), 0};
+      stripe->Add<engine::Image>()->color = {static_cast<uint8_t>(40 * i), 200, static_cast<uint8_t>(250 - 30 * i),
+                                             255};
+    }
+    engine::Node* veil = root->AddChild("Veil");
+    veil->size = {540, 960};
+    veil->Add<engine::Image>()->color = {0, 0, 0, 40};
+    engine::Node* panel = root->AddChild("Panel");
+    panel->size = {201, 133};
+    panel->position = {-37.5f, 61, 0};
+    panel->Add<engine::Image>()->color = {250, 120, 30, 170};
+
+    auto draw = [&](bool direct, bool region, std::vector<uint32_t>& pixels) {
+      desktop::Offscreen off;
+      std::string err;
+      ASSERT_TRUE(off.Open("", err, 540, 960, scale)) << err;
+      if (!direct) off.scene().SetTarget(nullptr);
+      panel->position.x = -37.5f;
+      off.Draw(root);
+      if (region) {
+        panel->position.x = 52;
+        ASSERT_FALSE(off.DrawChanges(root).empty());
+      }
+      const SDL_Surface* s = off.surface();
+      pixels.clear();
+      for (int y = 0; y < s->h; ++y)
+        for (int x = 0; x < s->w; ++x) pixels.push_back(off.Pixel(x, y));
+    };
+    for (const bool region : {false, true}) {
+      std::vector<uint32_t> sdl, ours;
+      draw(false, region, sdl);
+      draw(true, region, ours);
+      ASSERT_EQ(sdl.size(), ours.size());
+      size_t differ = 0;
+      for (size_t i = 0; i < sdl.size(); ++i) differ += sdl[i] != ours[i];
+      EXPECT_EQ(differ, 0u) << "scale " << scale << (region ? ", redrawn region" : ", whole frame");
+    }
+  }
+}
+
 }  // namespace
