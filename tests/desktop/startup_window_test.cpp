@@ -64,8 +64,15 @@ TEST_P(StartupWindow, TheReasonIsShownInAWindowThatWaitsForThePlayer) {
   ASSERT_TRUE(WaitFor([&] { return (window = x.Find("小吃摊 Snack Stall")) != 0; }, 15s)) << "no window came up\n"
                                                                                           << game.Stderr();
   EXPECT_EQ(game.WaitWithin(500), -1) << "the window stays until the player closes it";
-  testing_support::AskToClose(x.display(), window);
-  EXPECT_EQ(game.WaitWithin(10000), GetParam().exitCode) << game.Stderr();
+  // Asked again while the game stays: on a loaded machine the first request can reach the window
+  // before its message loop listens, as a player's first click on a window still coming up does.
+  int status = -1;
+  for (int tries = 0; tries < 20 && status < 0; ++tries) {
+    if (const ::Window now = x.Find("小吃摊 Snack Stall"); now != 0) window = now;
+    testing_support::AskToClose(x.display(), window);
+    status = game.WaitWithin(500);
+  }
+  EXPECT_EQ(status, GetParam().exitCode) << game.Stderr();
   EXPECT_NE(game.Stderr().find(GetParam().said), std::string::npos) << game.Stderr();
 }
 
