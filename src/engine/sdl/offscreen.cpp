@@ -44,6 +44,7 @@ bool Offscreen::Open(const std::string& fontFlag, std::string& err, int w, int h
     return false;
   }
   scene_ = std::make_unique<SceneRenderer>(renderer_, *fonts_, static_cast<float>(w), static_cast<float>(h));
+  scene_->SetTarget(surface_);
   if (scale != 1) {
     SDL_RenderSetLogicalSize(renderer_, w, h);
     float sx = 1, sy = 1;

@@ -955,9 +955,37 @@ void SceneRenderer::FillRect(float x, float y, float w, float h, engine::Color c
   const float dx0 = std::round(x * ps), dy0 = std::round(y * ps);
   const float dx1 = std::round((x + w) * ps), dy1 = std::round((y + h) * ps);
   if (dx1 <= dx0 || dy1 <= dy0) return;
+  if (c.a != 255 &&
+      BlendIntoTarget(static_cast<int>(dx0), static_cast<int>(dy0), static_cast<int>(dx1), static_cast<int>(dy1), c)) {
+    ++stats_.rects;
+    return;
+  }
   const SDL_FRect r{(dx0 + 0.1f) / ps, (dy0 + 0.1f) / ps, (dx1 - dx0 + 0.1f) / ps, (dy1 - dy0 + 0.1f) / ps};
   SDL_RenderFillRectF(renderer_, &r);
   ++stats_.rects;
+}
+
+bool SceneRenderer::BlendIntoTarget(int x0, int y0, int x1, int y1, engine::Color c) {
+  // Only where device pixels are plain multiples of logical ones (no rounding of the viewport
+  // or the clip to guess at); elsewhere SDL fills it.
+  if (!target_ || pixelScale_ != std::floor(pixelScale_) || pixelScale_ > 16) return false;
+  float sx = 0, sy = 0;
+  SDL_RenderGetScale(renderer_, &sx, &sy);
+  if (sx != pixelScale_ || sy != pixelScale_) return false;
+  const int s = static_cast<int>(pixelScale_);
+  SDL_Rect vp;
+  SDL_RenderGetViewport(renderer_, &vp);
+  const int ox = vp.x * s, oy = vp.y * s;
+  x0 = std::max(x0 + ox, ox), y0 = std::max(y0 + oy, oy);
+  x1 = std::min(x1 + ox, ox + vp.w * s), y1 = std::min(y1 + oy, oy + vp.h * s);
+  if (clipping_) {
+    x0 = std::max(x0, ox + clip_.x * s), y0 = std::max(y0, oy + clip_.y * s);
+    x1 = std::min(x1, ox + (clip_.x + clip_.w) * s), y1 = std::min(y1, oy + (clip_.y + clip_.h) * s);
+  }
+  if (target_->format->format != SDL_PIXELFORMAT_ARGB8888 || SDL_MUSTLOCK(target_)) return false;
+  // What SDL has queued lies under this rectangle.
+  SDL_RenderFlush(renderer_);
+  return BlendFill(target_, x0, y0, x1, y1, c.r, c.g, c.b, c.a);
 }
 
 void SceneRenderer::AddVertex(engine::Vec2 p, engine::Color c) {

@@ -50,6 +50,9 @@ class SceneRenderer {
   // pointer, a little lighter.
   void SetPressed(uint64_t nodeId) { pressed_ = nodeId; }
   void SetHovered(uint64_t nodeId) { hovered_ = nodeId; }
+  // The surface a software renderer draws into: translucent rectangles are then blended into
+  // it directly when its scale is whole (same pixels, far less time).
+  void SetTarget(SDL_Surface* surface) { target_ = surface; }
   // What lies outside the canvas (transparent for an icon).
   void SetClearColor(engine::Color c) { clear_ = c; }
 
@@ -154,6 +157,7 @@ class SceneRenderer {
                 engine::Color c);
   void FillRect(float x, float y, float w, float h, engine::Color c);
   bool Visible(float x0, float y0, float x1, float y1) const;
+  bool BlendIntoTarget(int x0, int y0, int x1, int y1, engine::Color c);
   void AddVertex(engine::Vec2 p, engine::Color c);
   // The triangles about to be added blend with what is under them (or, opaque, replace it):
   // a batch holds one kind, so a change of kind draws the batch so far first.
@@ -163,6 +167,7 @@ class SceneRenderer {
   void ClearIfPending();
 
   SDL_Renderer* renderer_;
+  SDL_Surface* target_ = nullptr;
   FontBook& fonts_;
   TextCache text_;
   PictureCache pictures_;

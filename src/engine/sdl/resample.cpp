@@ -111,9 +111,29 @@ SDL_Surface* TransformBilinear(const SDL_Surface* src, const Affine& m, int& ori
     if (x < 0 || y < 0 || x >= src->w || y >= src->h) return 0;
     return PixelAt(src, x, y);
   };
+  // A turned caption covers a slanted band of its bounding box; each row is worked out only
+  // over the columns its source can reach (widened by two so that rounding never cuts a pixel
+  // the test below would keep), the rest left transparent.
+  auto reach = [](float start, float step, float lo, float hi, float& from, float& to) {
+    if (step == 0) {
+      if (start < lo || start >= hi) from = 1, to = 0;
+      return;
+    }
+    float a = (lo - start) / step, b = (hi - start) / step;
+    if (a > b) std::swap(a, b);
+    from = std::max(from, a), to = std::min(to, b);
+  };
   for (int y = 0; y < oh; ++y) {
     uint32_t* out = Row(dst, y);
-    for (int x = 0; x < ow; ++x) {
+    const float dy0 = static_cast<float>(originY + y) + 0.5f - m.ty, dx0 = static_cast<float>(originX) + 0.5f - m.tx;
+    float from = 0, to = static_cast<float>(ow);
+    reach(ia * dx0 + ic * dy0 - 0.5f, ia, -1, w, from, to);
+    reach(ib * dx0 + id * dy0 - 0.5f, ib, -1, h, from, to);
+    const int first = from > to ? ow : std::clamp(static_cast<int>(std::floor(from)) - 2, 0, ow);
+    const int last = from > to ? ow : std::clamp(static_cast<int>(std::ceil(to)) + 2, first, ow);
+    std::fill(out, out + first, 0u);
+    std::fill(out + last, out + ow, 0u);
+    for (int x = first; x < last; ++x) {
       const float dx = static_cast<float>(originX + x) + 0.5f - m.tx,
                   dy = static_cast<float>(originY + y) + 0.5f - m.ty;
       // Texel centres sit at half coordinates.
@@ -124,15 +144,43 @@ SDL_Surface* TransformBilinear(const SDL_Surface* src, const Affine& m, int& ori
         continue;
       }
       const float tx = fx - static_cast<float>(x0), ty = fy - static_cast<float>(y0);
+      const uint32_t t00 = texel(x0, y0), t10 = texel(x0 + 1, y0), t01 = texel(x0, y0 + 1), t11 = texel(x0 + 1, y0 + 1);
+      // Most of a caption is clear between its strokes.
+      if (((t00 | t10 | t01 | t11) >> 24) == 0) {
+        out[x] = 0;
+        continue;
+      }
       Premul sum;
-      sum.Add(texel(x0, y0), (1 - tx) * (1 - ty));
-      sum.Add(texel(x0 + 1, y0), tx * (1 - ty));
-      sum.Add(texel(x0, y0 + 1), (1 - tx) * ty);
-      sum.Add(texel(x0 + 1, y0 + 1), tx * ty);
+      sum.Add(t00, (1 - tx) * (1 - ty));
+      sum.Add(t10, tx * (1 - ty));
+      sum.Add(t01, (1 - tx) * ty);
+      sum.Add(t11, tx * ty);
       out[x] = sum.Pack();
     }
   }
   return dst;
+}
+
+bool BlendFill(SDL_Surface* dst, int x0, int y0, int x1, int y1, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+  if (!dst || dst->format->format != SDL_PIXELFORMAT_ARGB8888 || SDL_MUSTLOCK(dst)) return false;
+  x0 = std::max(x0, 0), y0 = std::max(y0, 0), x1 = std::min(x1, dst->w), y1 = std::min(y1, dst->h);
+  if (x1 <= x0 || y1 <= y0) return true;
+  // Each channel becomes colour x alpha / 255 + channel x (255 - alpha) / 255, both rounded
+  // down; alpha itself as though its colour were 255. Two channels at a time in the halves of a
+  // 32-bit word: x / 255 for x up to 255 x 255 is (x + 1 + (x >> 8)) >> 8, which never carries
+  // from one half into the other.
+  const uint32_t keep = 255u - a;
+  auto premul = [a](uint8_t c) { return static_cast<uint32_t>(c) * a / 255u; };
+  const uint32_t add = static_cast<uint32_t>(a) << 24 | premul(r) << 16 | premul(g) << 8 | premul(b);
+  auto div255 = [](uint32_t x) { return ((x + 0x00010001u + ((x >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu; };
+  for (int y = y0; y < y1; ++y) {
+    uint32_t* row = Row(dst, y);
+    for (int x = x0; x < x1; ++x) {
+      const uint32_t d = row[x];
+      row[x] = add + (div255((d & 0x00FF00FFu) * keep) | div255(((d >> 8) & 0x00FF00FFu) * keep) << 8);
+    }
+  }
+  return true;
 }
 
 }  // namespace desktop

@@ -290,6 +290,7 @@ class SurfaceDisplay : public Display {
     }
     SDL_RenderSetLogicalSize(renderer_, static_cast<int>(kLogicalW), static_cast<int>(kLogicalH));
     scene_ = std::make_unique<SceneRenderer>(renderer_, fonts_);
+    scene_->SetTarget(surface_);
     // The letterbox bars never change: paint them once per surface.
     SDL_FillRect(surface_, nullptr, SDL_MapRGB(surface_->format, kLetterbox.r, kLetterbox.g, kLetterbox.b));
     whole_ = true;
