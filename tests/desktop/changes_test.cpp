@@ -177,6 +177,46 @@ TEST(ChangesInTheGame, RedrawingChangesGivesTheSamePixelsAsAFullRedraw) {
   EXPECT_GT(partial + nothing, frames * 9 / 10) << "most frames should need a tenth of the screen or less";
 }
 
+// The wheel spinning, drawn the window's way at the window's size and at twice it: each frame
+// redraws only the disc, starting from a kept copy of the ground and rim under it, and the
+// picture agrees to the pixel with a full drawing, as it does once the result comes up over it.
+TEST(ChangesInTheGame, ASpinningWheelRedrawnInPartsLooksAsDrawnWhole) {
+  for (const float scale : {1.0f, 2.0f}) {
+    testing_support::Game g;
+    desktop::Offscreen incremental, full;
+    std::string err;
+    ASSERT_TRUE(incremental.Open("", err, 540, 960, scale)) << err;
+    ASSERT_TRUE(full.Open("", err, 540, 960, scale)) << err;
+    g.Ok("call Menu NewGame");
+    g.Ok("set PlayerAttribute.day 6");
+    g.Ok("call Date Refresh");
+    g.Ok("set PlayerAttribute.money 98800");
+    g.Ok("call ModuleViewManager EnterSquare");
+    g.Ok("call Square EnterTurnTable");
+    g.Advance(0.3f);
+    incremental.DrawChanges(g.engine().scene().root());
+    g.Ok("call Turntable Play");
+    const SDL_Surface* s = incremental.surface();
+    int64_t largest = 0;
+    for (int i = 0; i < 420; ++i) {
+      g.Frame(1.0f / 60);
+      const int64_t area = Area(incremental.DrawChanges(g.engine().scene().root()));
+      if (i > 0 && i < 280) largest = std::max(largest, area);  // turning, under the veil that came first
+      if (i % 35 != 34) continue;
+      full.Draw(g.engine().scene().root());
+      size_t differ = 0;
+      for (int y = 0; y < s->h; ++y)
+        for (int x = 0; x < s->w; ++x)
+          if (incremental.Pixel(x, y) != full.Pixel(x, y) && ++differ <= 3)
+            ADD_FAILURE() << "scale " << scale << ", frame " << i << ": differs at " << x << "," << y;
+      ASSERT_EQ(differ, 0u) << "scale " << scale << ", frame " << i;
+    }
+    EXPECT_GT(incremental.scene().backdropsReused(), 200) << "scale " << scale;
+    // The disc is 400 logical pixels across: a turned square's bounds would be up to 566.
+    EXPECT_LT(largest, 420 * 420) << "scale " << scale;
+  }
+}
+
 // Pictures take part in the change tracking like everything else: a stall board full of them
 // where nothing moves presents nothing, and a picture that changes redraws its own box only.
 TEST(ChangesInTheGame, APicturedBoardAtRestDrawsNothingAndANewPictureOnlyItsBox) {
