@@ -190,6 +190,7 @@ std::vector<SDL_Rect> SceneRenderer::Prepare(engine::Node* root) {
   text_.EndFrame();  // the last frame is over: text and pictures it did not use may go
   pictures_.EndFrame();
   items_.clear();
+  overlayFrom_ = overlayTo_ = 0;
   if (root) Collect(root, Affine::Translate(screenW_ / 2, screenH_ / 2), false);
 
   const SDL_Rect screen{0, 0, static_cast<int>(std::ceil(screenW_)), static_cast<int>(std::ceil(screenH_))};
@@ -201,8 +202,10 @@ std::vector<SDL_Rect> SceneRenderer::Prepare(engine::Node* root) {
   // Nodes never move within the tree, so the items both frames have keep their order.
   drawnAt_.clear();
   for (size_t j = 0; j < drawn_.size(); ++j) drawnAt_.emplace(drawn_[j].key, j);
+  PlanOverlay(screen);
   std::vector<SDL_Rect> dirty;
   for (size_t i = 0; i < items_.size(); ++i) {
+    if (i >= overlayFrom_ && i < overlayTo_) continue;  // drawn over the rest afterwards
     const Item& now = items_[i];
     const auto found = drawnAt_.find(now.key);
     if (found == drawnAt_.end()) {
@@ -239,7 +242,46 @@ std::vector<SDL_Rect> SceneRenderer::Prepare(engine::Node* root) {
   for (auto& r : dirty)
     if (!SDL_IntersectRect(&r, &screen, &r)) r = {};
   dirty.erase(std::remove_if(dirty.begin(), dirty.end(), Empty), dirty.end());
-  return Merge(std::move(dirty));
+  if (overlayFrom_ >= overlayTo_) return Merge(std::move(dirty));
+  // The regions to show are those of both steps; DrawRegions() draws them step by step.
+  underOverlay_ = Merge(std::move(dirty));
+  std::vector<SDL_Rect> shown = underOverlay_;
+  shown.push_back(overlayBox_);
+  plannedRegions_ = Merge(std::move(shown));
+  return plannedRegions_;
+}
+
+void SceneRenderer::PlanOverlay(const SDL_Rect& screen) {
+  overlayFrom_ = overlayTo_ = 0;
+  // The last drawings that are new this frame, one after the other in drawing order: a panel
+  // that opened, with its veil. The screen already holds what lies under them once the other
+  // changes are drawn there without them; they are then drawn over it, and their place need
+  // not be drawn from the ground up.
+  size_t to = items_.size();
+  while (to > 0 && drawnAt_.count(items_[to - 1].key) != 0) --to;
+  size_t from = to;
+  SDL_Rect box{};
+  while (from > 0 && drawnAt_.count(items_[from - 1].key) == 0) {
+    --from;
+    if (!Empty(items_[from].box)) box = Empty(box) ? items_[from].box : Union(box, items_[from].box);
+  }
+  if (from == to || !SDL_IntersectRect(&box, &screen, &box)) return;
+  // Worth a step of its own only for a large panel; small newcomers go with the other changes.
+  if (Area(box) * 4 < Area(screen)) return;
+  // Drawings over the panel (a banner, a tip) are drawn over it again where they are, whole.
+  std::vector<SDL_Rect> late;
+  for (size_t i = to; i < items_.size(); ++i) {
+    SDL_Rect r;
+    if (SDL_IntersectRect(&items_[i].box, &box, &r)) late.push_back(r);
+  }
+  late = Merge(std::move(late));
+  int64_t lateArea = 0;
+  for (const SDL_Rect& r : late) lateArea += Area(r);
+  if (lateArea * 2 > Area(box)) return;
+  overOverlay_ = std::move(late);
+  overlayFrom_ = from;
+  overlayTo_ = to;
+  overlayBox_ = box;
 }
 
 bool SceneRenderer::TargetPixels(const SDL_Rect& region, SDL_Rect& device) const {

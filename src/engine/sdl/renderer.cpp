@@ -149,6 +149,14 @@ void SceneRenderer::DrawRegions(engine::Node* root, const std::vector<SDL_Rect>&
   stats_ = {};
   blend_ = SDL_BLENDMODE_BLEND;
   SDL_SetRenderDrawBlendMode(renderer_, blend_);
+  const bool overlay =
+      overlayFrom_ < overlayTo_ && regions.size() == plannedRegions_.size() &&
+      std::equal(regions.begin(), regions.end(), plannedRegions_.begin(),
+                 [](const SDL_Rect& a, const SDL_Rect& b) { return SDL_RectEquals(&a, &b) == SDL_TRUE; });
+  if (overlay) {
+    DrawOverlay(root);
+    return;
+  }
   for (const SDL_Rect& r : regions) {
     SDL_RenderSetClipRect(renderer_, &r);
     clip_ = r;
@@ -172,6 +180,37 @@ void SceneRenderer::DrawRegions(engine::Node* root, const std::vector<SDL_Rect>&
     drawn_ = items_;
     drawnScale_ = pixelScale_;
   }
+}
+
+void SceneRenderer::DrawOverlay(engine::Node* root) {
+  // First the changes under the panel, drawn without it; then the panel over the screen.
+  skipFrom_ = overlayFrom_;
+  skipTo_ = overlayTo_;
+  skipBelow_ = 0;
+  takeAt_ = SIZE_MAX;
+  auto region = [&](const SDL_Rect& r) {
+    SDL_RenderSetClipRect(renderer_, &r);
+    clip_ = r;
+    clipping_ = true;
+    clearPending_ = true;
+    cover_ = {static_cast<float>(r.x), static_cast<float>(r.y), static_cast<float>(r.w), static_cast<float>(r.h)};
+    DrawTree(root);
+  };
+  for (const SDL_Rect& r : underOverlay_) region(r);
+  skipFrom_ = skipTo_ = 0;
+  SDL_RenderSetClipRect(renderer_, &overlayBox_);
+  clip_ = overlayBox_;
+  clipping_ = true;
+  clearPending_ = false;
+  skipBelow_ = overlayFrom_;
+  DrawTree(root);
+  skipBelow_ = 0;
+  for (const SDL_Rect& r : overOverlay_) region(r);
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  clipping_ = false;
+  skipBelow_ = 0;
+  overlayFrom_ = overlayTo_ = 0;
+  ++overlaysDrawn_;
 }
 
 void SceneRenderer::DrawTree(engine::Node* root) {
@@ -217,7 +256,8 @@ void SceneRenderer::DrawNode(engine::Node* n, const Affine& parent, bool dim) {
     const size_t index = cursor_;
     const Item* item = cursor_ < items_.size() ? &items_[cursor_++] : nullptr;
     if (index == takeAt_) TakeBackdrop();
-    if (index < skipBelow_) continue;  // in the backdrop put back
+    if (index < skipBelow_) continue;  // in the backdrop put back, or under an overlay
+    if (index >= skipFrom_ && index < skipTo_) continue;
     if (clipping_ && item && !SDL_HasIntersection(&item->box, &clip_)) continue;
     if (image)
       DrawImage(static_cast<const engine::Image&>(*c), *n, m, tone);

@@ -79,6 +79,8 @@ class SceneRenderer {
   }
   // How many region redraws started from a kept copy of what lies under their first change.
   int64_t backdropsReused() const { return backdropsReused_; }
+  // How many panels were drawn over the screen as it was instead of with everything under them.
+  int64_t overlaysDrawn() const { return overlaysDrawn_; }
 
   const Stats& stats() const { return stats_; }
   TextCache& text() { return text_; }
@@ -136,6 +138,12 @@ class SceneRenderer {
   // the region came up last frame too, the copy is taken on the way (see TakeBackdrop).
   void StartFromBackdrop(const SDL_Rect& region);
   void TakeBackdrop();
+  // A panel that opened this frame over an unchanged place (see Prepare): the items
+  // [overlayFrom_, overlayTo_) are drawn over the screen within overlayBox_ once the other
+  // changes (underOverlay_) are drawn without them; what is drawn after them and over them
+  // (overOverlay_) is then drawn again, whole.
+  void PlanOverlay(const SDL_Rect& screen);
+  void DrawOverlay(engine::Node* root);
 
   void DrawNode(engine::Node* n, const Affine& parent, bool dim);
   void DrawImage(const engine::Image& img, const engine::Node& n, const Affine& m, const Tone& tone);
@@ -217,6 +225,11 @@ class SceneRenderer {
   size_t takeAt_ = SIZE_MAX;  // the backdrop is taken before this item is drawn
   Backdrop* taking_ = nullptr;
   int64_t backdropsReused_ = 0;
+  size_t overlayFrom_ = 0, overlayTo_ = 0;
+  size_t skipFrom_ = 0, skipTo_ = 0;  // items left out of the regions being drawn
+  SDL_Rect overlayBox_{};
+  std::vector<SDL_Rect> underOverlay_, overOverlay_, plannedRegions_;
+  int64_t overlaysDrawn_ = 0;
   std::unordered_map<uint64_t, size_t> drawnAt_;  // Prepare()'s, kept for its buckets
   float drawnScale_ = 0;
   size_t cursor_ = 0;  // the item the drawing walk is at
