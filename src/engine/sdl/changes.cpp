@@ -334,7 +334,8 @@ void SceneRenderer::StartFromBackdrop(const SDL_Rect& region) {
   Backdrop* kept = nullptr;
   for (Backdrop& b : backdrops_)
     if (SDL_RectEquals(&b.region, &region)) kept = &b;
-  if (kept && kept->key == f.h && SDL_RectEquals(&kept->device, &device)) {
+  if (kept && kept->key == f.h && SDL_RectEquals(&kept->device, &device) &&
+      kept->pixels.size() == static_cast<size_t>(device.w) * static_cast<size_t>(device.h)) {
     // What SDL has queued for an earlier region goes first.
     SDL_RenderFlush(renderer_);
     const auto w = static_cast<size_t>(device.w);
@@ -360,9 +361,10 @@ void SceneRenderer::StartFromBackdrop(const SDL_Rect& region) {
   }
   kept->region = region;
   kept->device = device;
-  kept->key = f.h;
+  kept->key = 0;  // holds nothing until taken
   kept->used = true;
   taking_ = kept;
+  takingKey_ = f.h;
   takeAt_ = first;
 }
 
@@ -381,6 +383,7 @@ void SceneRenderer::TakeBackdrop() {
                     static_cast<size_t>(b.device.y + y) * static_cast<size_t>(target_->pitch) +
                     static_cast<size_t>(b.device.x) * 4,
                 w * 4);
+  b.key = takingKey_;
 }
 
 std::vector<SDL_Rect> SceneRenderer::Merge(std::vector<SDL_Rect> rects) const {

@@ -224,6 +224,7 @@ class SceneRenderer {
   size_t skipBelow_ = 0;      // items before this one are in the backdrop put back
   size_t takeAt_ = SIZE_MAX;  // the backdrop is taken before this item is drawn
   Backdrop* taking_ = nullptr;
+  uint64_t takingKey_ = 0;
   int64_t backdropsReused_ = 0;
   size_t overlayFrom_ = 0, overlayTo_ = 0;
   size_t skipFrom_ = 0, skipTo_ = 0;  // items left out of the regions being drawn
