@@ -152,6 +152,10 @@ void ChangedFrames(benchmark::State& state, float scale, Setup setup, Again agai
   }
   state.counters["whole_redraws"] = static_cast<double>(whole);
   state.counters["frames"] = static_cast<double>(frames);
+  // Regions started from a kept copy of what lies under their first change, and panels drawn
+  // over the screen as it was.
+  state.counters["from_backdrop"] = static_cast<double>(off.scene().backdropsReused());
+  state.counters["overlays"] = static_cast<double>(off.scene().overlaysDrawn());
 }
 
 bool Commands(testing_support::Game& g, std::initializer_list<std::string> lines, std::string& why) {

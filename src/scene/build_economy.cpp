@@ -189,8 +189,8 @@ void BuildWarehouse(MainScene& m) {
   const char* ops[3] = {"SellOne", "SellTen", "SellOneHundred"};
   Node** buttons[3] = {&material->SellOneButton, &material->SellTenButton, &material->SellOneHundredButton};
   for (int i = 0; i < 3; ++i) {
-    Node* b = style::ButtonBox(row2, std::string("Sell") + std::to_string(i), captions[i],
-                               {static_cast<float>(-82 + 82 * i), 13, 0}, {78, 26}, style::kAccentDark, 17);
+    Node* b = style::CaptionedButton(row2, std::string("Sell") + std::to_string(i), captions[i],
+                                     {static_cast<float>(-82 + 82 * i), 13, 0}, {78, 26}, style::kAccentDark, 17);
     b->Get<engine::Button>()->Bind(material, ops[i]);
     *buttons[i] = b;
   }

@@ -68,10 +68,7 @@ Node* BuildSounds(MainScene& m) {
   music->loop = true;
   music->playOnStart = true;
 
-  Node* click = style::Box(m.canvas, "Click", {0, 0, 0}, {0, 0});
-  click->tag = ui::kClickTag;
-  click->Add<engine::AudioSource>()->clip = "click";
-  return click;
+  return m.clickSound;  // made with the skeleton
 }
 
 // ---- top bar: money and cook points (the left half; the calendar has the right half) ------

@@ -8,6 +8,7 @@
 #include "state/player_attribute.h"
 #include "state/statistics.h"
 #include "ui/pictures.h"
+#include "ui/sound_effect.h"
 #include "ui/statistics.h"
 
 namespace scene {
@@ -28,6 +29,12 @@ void BuildSkeleton(MainScene& m) {
   m.canvas = style::Box(root, "Canvas", {0, 0, 0}, {style::kScreenW, style::kScreenH});
   m.canvas->tag = "Canvas";
   keeper->Canvas = m.canvas;
+  // First under the canvas: every button's sound looks for it by its tag as the button is made,
+  // and a search that meets it after a handful of nodes does not walk every view's rows (a
+  // warehouse of many materials makes three sell buttons a row).
+  m.clickSound = style::Box(m.canvas, "Click", {0, 0, 0}, {0, 0});
+  m.clickSound->tag = ui::kClickTag;
+  m.clickSound->Add<engine::AudioSource>()->clip = "click";
   style::Panel(m.canvas, "Background", {0, 0, 0}, {style::kScreenW, style::kScreenH}, style::kBackground, 0);
 
   const float viewH = style::kViewH;

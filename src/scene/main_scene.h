@@ -31,8 +31,9 @@ struct MainScene {
   engine::Settings* settings = nullptr;
 
   // Layout nodes of the skeleton.
-  engine::Node* canvas = nullptr;    // tag "Canvas", 540 x 960
-  engine::Node* viewArea = nullptr;  // holds the six views, between the top bar and the nav bar
+  engine::Node* canvas = nullptr;      // tag "Canvas", 540 x 960
+  engine::Node* clickSound = nullptr;  // tag "Click": the sound every button makes
+  engine::Node* viewArea = nullptr;    // holds the six views, between the top bar and the nav bar
   engine::Node* sellView = nullptr;
   engine::Node* warehouseView = nullptr;  // tag "Warehouseview"
   engine::Node* marketView = nullptr;     // tag "Market"

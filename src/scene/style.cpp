@@ -82,6 +82,21 @@ Node* ButtonBox(Node* parent, const std::string& name, const std::string& captio
   return n;
 }
 
+Node* CaptionedButton(Node* parent, const std::string& name, const std::string& caption, Vec3 pos, engine::Vec2 size,
+                      Color color, int fontSize) {
+  Node* n = Panel(parent, name, pos, size, color, size.y * 0.3f);
+  n->Add<engine::Button>();
+  ui::AddClickSound(n);
+  // Drawn after the button's picture, in the button's place and size, as the child of a
+  // ButtonBox is.
+  auto* l = n->Add<engine::Label>();
+  l->text = caption;
+  l->fontSize = fontSize;
+  l->color = CaptionOn(color);
+  l->align = engine::Align::Center;
+  return n;
+}
+
 Node* Bar(Node* parent, const std::string& name, Vec3 pos, engine::Vec2 size, Color fill, Color back) {
   Node* n = Panel(parent, name, pos, size, back, size.y * 0.5f);
   Node* f = Panel(n, "Fill", {0, 0, 0}, size, fill, size.y * 0.5f);

@@ -68,6 +68,10 @@ Color CaptionOn(Color fill);
 // returns the button node. The caption takes CaptionOn(color) unless a colour is given.
 Node* ButtonBox(Node* parent, const std::string& name, const std::string& caption, Vec3 pos, engine::Vec2 size,
                 Color color = kAccent, int fontSize = 24, std::optional<Color> textColor = std::nullopt);
+// The same button drawn the same, with its caption's Label on the button's own node: for rows
+// made by the hundred, where every node counts.
+Node* CaptionedButton(Node* parent, const std::string& name, const std::string& caption, Vec3 pos, engine::Vec2 size,
+                      Color color, int fontSize);
 // A ButtonBox whose click runs operation `op` of `target` (with `args`).
 template <class T>
 Node* BoundButton(Node* parent, const std::string& name, const std::string& caption, Vec3 pos, engine::Vec2 size,

@@ -2,6 +2,7 @@
 // a moving tip or a node that came or went, and always the same pixels as a full redraw.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 
 #include "engine/engine.h"
@@ -175,6 +176,91 @@ TEST(ChangesInTheGame, RedrawingChangesGivesTheSamePixelsAsAFullRedraw) {
   }
   EXPECT_EQ(compared, frames / 30);
   EXPECT_GT(partial + nothing, frames * 9 / 10) << "most frames should need a tenth of the screen or less";
+}
+
+// The wheel spinning, drawn the window's way at the window's size and at twice it: each frame
+// redraws only the disc, starting from a kept copy of the ground and rim under it, and the
+// picture agrees to the pixel with a full drawing, as it does once the result comes up over it.
+TEST(ChangesInTheGame, ASpinningWheelRedrawnInPartsLooksAsDrawnWhole) {
+  for (const float scale : {1.0f, 2.0f}) {
+    testing_support::Game g;
+    desktop::Offscreen incremental, full;
+    std::string err;
+    ASSERT_TRUE(incremental.Open("", err, 540, 960, scale)) << err;
+    ASSERT_TRUE(full.Open("", err, 540, 960, scale)) << err;
+    g.Ok("call Menu NewGame");
+    g.Ok("set PlayerAttribute.day 6");
+    g.Ok("call Date Refresh");
+    g.Ok("set PlayerAttribute.money 98800");
+    g.Ok("call ModuleViewManager EnterSquare");
+    g.Ok("call Square EnterTurnTable");
+    g.Advance(0.3f);
+    incremental.DrawChanges(g.engine().scene().root());
+    g.Ok("call Turntable Play");
+    const SDL_Surface* s = incremental.surface();
+    int64_t largest = 0;
+    for (int i = 0; i < 420; ++i) {
+      g.Frame(1.0f / 60);
+      const int64_t area = Area(incremental.DrawChanges(g.engine().scene().root()));
+      if (i > 0 && i < 280) largest = std::max(largest, area);  // turning, under the veil that came first
+      if (i % 35 != 34) continue;
+      full.Draw(g.engine().scene().root());
+      size_t differ = 0;
+      for (int y = 0; y < s->h; ++y)
+        for (int x = 0; x < s->w; ++x)
+          if (incremental.Pixel(x, y) != full.Pixel(x, y) && ++differ <= 3)
+            ADD_FAILURE() << "scale " << scale << ", frame " << i << ": differs at " << x << "," << y;
+      ASSERT_EQ(differ, 0u) << "scale " << scale << ", frame " << i;
+    }
+    EXPECT_GT(incremental.scene().backdropsReused(), 200) << "scale " << scale;
+    // The disc is 400 logical pixels across: a turned square's bounds would be up to 566.
+    EXPECT_LT(largest, 420 * 420) << "scale " << scale;
+  }
+}
+
+// Back after twenty minutes away: the catch-up runs at a hundred times, each new day's event is
+// announced in a panel over the whole board, and a banner shows over it all along. A panel that
+// opens is drawn over the screen as it was (the board's own changes drawn first, the banner
+// again after), and the picture agrees to the pixel with a full drawing.
+TEST(ChangesInTheGame, APanelOpeningOverTheBoardLooksAsDrawnWhole) {
+  testing_support::Game g;
+  desktop::Offscreen incremental, full;
+  std::string err;
+  ASSERT_TRUE(incremental.Open("", err)) << err;
+  ASSERT_TRUE(full.Open("", err)) << err;
+  g.Ok("call Menu NewGame");
+  for (int id : {1, 2, 3, 5, 7}) g.Ok("call PlayerAttribute AddMaterial " + std::to_string(id) + " 300");
+  g.Ok("set PlayerAttribute.capacityMax 2000");
+  g.Ok("set PlayerAttribute.meals [[5,1],[15,0],[20,0],[1,0],[6,0]]");
+  for (int i = 1; i < 5; ++i) {
+    const std::string slot = "Meal[" + std::to_string(i) + "].";
+    g.Ok("set " + slot + "isLock false");
+    g.Ok("set " + slot + "isEmpty false");
+    g.Ok("set " + slot + "id " + std::to_string(std::array{15, 20, 6, 1}[static_cast<size_t>(i - 1)]));
+  }
+  g.Ok("call Sell RefreshAllMealAttribute");
+  g.Advance(2.0f);
+  g.Ok("clock 1700000000");
+  g.Ok("pause");
+  g.Ok("clock 1700001200");
+  g.Ok("resume");
+  incremental.DrawChanges(g.engine().scene().root());
+  int64_t overlays = 0;
+  for (int i = 0; i < 900; ++i) {
+    g.Frame(1.0f / 60);
+    incremental.DrawChanges(g.engine().scene().root());
+    const bool opened = incremental.scene().overlaysDrawn() > overlays;
+    overlays = incremental.scene().overlaysDrawn();
+    if (!opened) continue;
+    full.Draw(g.engine().scene().root());
+    size_t differ = 0;
+    for (int y = 0; y < 960; ++y)
+      for (int x = 0; x < 540; ++x)
+        if (incremental.Pixel(x, y) != full.Pixel(x, y) && ++differ <= 3)
+          ADD_FAILURE() << "frame " << i << ": differs at " << x << "," << y;
+    ASSERT_EQ(differ, 0u) << "frame " << i;
+  }
+  EXPECT_GE(overlays, 2) << "the days' events and the summary at the end are announced in panels";
 }
 
 // Pictures take part in the change tracking like everything else: a stall board full of them

@@ -278,8 +278,11 @@ void ExpectReadableCaptions(engine::Node* n, int& checked) {
       if (n->child(i)->name == "Selected") ground = n->child(i)->Get<engine::Image>();
   }
   if (ground && ground->color.a == 255) {
-    for (size_t i = 0; i < n->childCount(); ++i) {
-      const auto* label = n->child(i)->name == "Text" ? n->child(i)->Get<engine::Label>() : nullptr;
+    // On a child "Text", or (rows made by the hundred) on the button's own node.
+    std::vector<const engine::Label*> captions{n->Get<engine::Label>()};
+    for (size_t i = 0; i < n->childCount(); ++i)
+      if (n->child(i)->name == "Text") captions.push_back(n->child(i)->Get<engine::Label>());
+    for (const engine::Label* label : captions) {
       if (!label || label->text.empty()) continue;
       ++checked;
       EXPECT_GE(Contrast(label->color, ground->color), 3.0)

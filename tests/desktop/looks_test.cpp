@@ -140,56 +140,59 @@ TEST(Resample, ATurnedImageHasSoftEdgesAndKeepsItsArea) {
 
 // The veil blended straight into the screen's pixels gives exactly what SDL's own fill in blend
 // mode gives, over a ground holding every value of every channel, and touches nothing outside
-// its rectangle.
+// its rectangle: on a surface with alpha (offscreen) and on one without (a window's).
 TEST(Resample, ABlendedFillMatchesTheSoftwareRenderersFill) {
   constexpr int kW = 256, kH = 64;
   auto ground = [](int x, int y) {
     return static_cast<uint32_t>(x) << 24 | static_cast<uint32_t>((x * 3 + y) & 255) << 16 |
            static_cast<uint32_t>(255 - x) << 8 | static_cast<uint32_t>((x + y * 4) & 255);
   };
-  SDL_Surface* theirs = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
-  SDL_Surface* ours = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
-  ASSERT_TRUE(theirs && ours);
-  SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(theirs);
-  ASSERT_NE(sdl, nullptr);
-  SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
   struct Case {
     uint8_t r, g, b, a;
   };
   const Case cases[] = {{0, 0, 0, 40},      {255, 255, 255, 1},   {91, 200, 17, 128}, {255, 0, 128, 254},
                         {13, 77, 250, 200}, {255, 255, 255, 255}, {40, 40, 40, 0}};
   const SDL_Rect box{5, 3, 240, 50};
-  for (const Case& c : cases) {
-    for (SDL_Surface* s : {theirs, ours})
+  for (const uint32_t format : {SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_RGB888}) {
+    const char* name = SDL_GetPixelFormatName(format);
+    SDL_Surface* theirs = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, format);
+    SDL_Surface* ours = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, format);
+    ASSERT_TRUE(theirs && ours);
+    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(theirs);
+    ASSERT_NE(sdl, nullptr);
+    SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
+    for (const Case& c : cases) {
+      for (SDL_Surface* s : {theirs, ours})
+        for (int y = 0; y < kH; ++y)
+          for (int x = 0; x < kW; ++x)
+            reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + static_cast<size_t>(y) * s->pitch)[x] =
+                ground(x, y);
+      SDL_SetRenderDrawColor(sdl, c.r, c.g, c.b, c.a);
+      SDL_RenderFillRect(sdl, &box);
+      SDL_RenderFlush(sdl);
+      ASSERT_TRUE(desktop::BlendFill(ours, box.x, box.y, box.x + box.w, box.y + box.h, c.r, c.g, c.b, c.a)) << name;
+      int differ = 0;
       for (int y = 0; y < kH; ++y)
-        for (int x = 0; x < kW; ++x)
-          reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + static_cast<size_t>(y) * s->pitch)[x] =
-              ground(x, y);
-    SDL_SetRenderDrawColor(sdl, c.r, c.g, c.b, c.a);
-    SDL_RenderFillRect(sdl, &box);
-    SDL_RenderFlush(sdl);
-    ASSERT_TRUE(desktop::BlendFill(ours, box.x, box.y, box.x + box.w, box.y + box.h, c.r, c.g, c.b, c.a));
-    int differ = 0;
-    for (int y = 0; y < kH; ++y)
-      for (int x = 0; x < kW; ++x) {
-        const size_t at = static_cast<size_t>(y) * static_cast<size_t>(theirs->pitch) + static_cast<size_t>(x) * 4;
-        uint32_t a = 0, b = 0;
-        std::memcpy(&a, static_cast<uint8_t*>(theirs->pixels) + at, 4);
-        std::memcpy(&b, static_cast<uint8_t*>(ours->pixels) + at, 4);
-        if (a != b && differ++ == 0)
-          ADD_FAILURE() << "colour " << int{c.r} << "," << int{c.g} << "," << int{c.b} << " alpha " << int{c.a}
-                        << " at " << x << "," << y << ": SDL " << std::hex << a << ", ours " << b;
-      }
-    EXPECT_EQ(differ, 0) << "alpha " << int{c.a};
+        for (int x = 0; x < kW; ++x) {
+          const size_t at = static_cast<size_t>(y) * static_cast<size_t>(theirs->pitch) + static_cast<size_t>(x) * 4;
+          uint32_t a = 0, b = 0;
+          std::memcpy(&a, static_cast<uint8_t*>(theirs->pixels) + at, 4);
+          std::memcpy(&b, static_cast<uint8_t*>(ours->pixels) + at, 4);
+          if (a != b && differ++ == 0)
+            ADD_FAILURE() << name << ", colour " << int{c.r} << "," << int{c.g} << "," << int{c.b} << " alpha "
+                          << int{c.a} << " at " << x << "," << y << ": SDL " << std::hex << a << ", ours " << b;
+        }
+      EXPECT_EQ(differ, 0) << name << ", alpha " << int{c.a};
+    }
+    // Off the surface's edges it is clipped, not written out of bounds.
+    EXPECT_TRUE(desktop::BlendFill(ours, -10, -10, kW + 10, kH + 10, 1, 2, 3, 90)) << name;
+    SDL_DestroyRenderer(sdl);
+    SDL_FreeSurface(ours);
+    SDL_FreeSurface(theirs);
   }
-  // Off the surface's edges it is clipped, not written out of bounds.
-  EXPECT_TRUE(desktop::BlendFill(ours, -10, -10, kW + 10, kH + 10, 1, 2, 3, 90));
-  SDL_Surface* rgb = SDL_CreateRGBSurfaceWithFormat(0, 4, 4, 32, SDL_PIXELFORMAT_RGB888);
-  EXPECT_FALSE(desktop::BlendFill(rgb, 0, 0, 4, 4, 1, 2, 3, 90)) << "only ARGB8888 is blended here";
-  SDL_FreeSurface(rgb);
-  SDL_DestroyRenderer(sdl);
-  SDL_FreeSurface(ours);
-  SDL_FreeSurface(theirs);
+  SDL_Surface* bgr = SDL_CreateRGBSurfaceWithFormat(0, 4, 4, 32, SDL_PIXELFORMAT_ABGR8888);
+  EXPECT_FALSE(desktop::BlendFill(bgr, 0, 0, 4, 4, 1, 2, 3, 90)) << "other layouts are left to SDL";
+  SDL_FreeSurface(bgr);
 }
 
 // In a whole frame and in a redrawn region, at the window's size and at twice it, translucent

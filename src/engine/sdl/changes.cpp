@@ -98,7 +98,14 @@ void SceneRenderer::Collect(engine::Node* n, const Affine& parent, bool dim) {
       f.Add(tone.dim);
       f.Add(tone.pressed);
       f.Add(tone.hovered);
-      item.box = Bounds(m, -hw, -hh, hw, hh);
+      if (img.shape == engine::Shape::Wheel || img.shape == engine::Shape::Circle) {
+        // A disc turned any way covers the same pixels: its bounds are those of its ellipse, not
+        // of its turned square (a spinning wheel would otherwise redraw up to twice its area).
+        const float ex = std::hypot(m.a * hw, m.c * hh), ey = std::hypot(m.b * hw, m.d * hh);
+        item.box = Bounds(Affine::Translate(m.tx, m.ty), -ex, -ey, ex, ey);
+      } else {
+        item.box = Bounds(m, -hw, -hh, hw, hh);
+      }
       if (img.fillHorizontal) {
         const float fill = std::clamp(img.fillAmount, 0.0f, 1.0f);
         if (m.Upright() && (img.shape == engine::Shape::Rect || img.shape == engine::Shape::RoundedRect)) {
@@ -183,9 +190,11 @@ std::vector<SDL_Rect> SceneRenderer::Prepare(engine::Node* root) {
   text_.EndFrame();  // the last frame is over: text and pictures it did not use may go
   pictures_.EndFrame();
   items_.clear();
+  overlayFrom_ = overlayTo_ = 0;
   if (root) Collect(root, Affine::Translate(screenW_ / 2, screenH_ / 2), false);
 
   const SDL_Rect screen{0, 0, static_cast<int>(std::ceil(screenW_)), static_cast<int>(std::ceil(screenH_))};
+  changed_.assign(items_.size(), 1);
   if (drawnScale_ != pixelScale_ || drawn_.empty()) return {screen};
 
   // Items are matched by their node and component: one that came (a tip, a new row) is drawn
@@ -193,8 +202,10 @@ std::vector<SDL_Rect> SceneRenderer::Prepare(engine::Node* root) {
   // Nodes never move within the tree, so the items both frames have keep their order.
   drawnAt_.clear();
   for (size_t j = 0; j < drawn_.size(); ++j) drawnAt_.emplace(drawn_[j].key, j);
+  PlanOverlay(screen);
   std::vector<SDL_Rect> dirty;
   for (size_t i = 0; i < items_.size(); ++i) {
+    if (i >= overlayFrom_ && i < overlayTo_) continue;  // drawn over the rest afterwards
     const Item& now = items_[i];
     const auto found = drawnAt_.find(now.key);
     if (found == drawnAt_.end()) {
@@ -203,10 +214,16 @@ std::vector<SDL_Rect> SceneRenderer::Prepare(engine::Node* root) {
     }
     const Item& was = drawn_[found->second];
     drawnAt_.erase(found);
-    if (now.look == was.look && SDL_RectEquals(&now.box, &was.box)) continue;
+    if (now.look == was.look && SDL_RectEquals(&now.box, &was.box)) {
+      changed_[i] = 0;
+      continue;
+    }
     if (now.shape == was.shape && SDL_RectEquals(&now.box, &was.box) && now.edge >= 0 && was.edge >= 0) {
       // Only a bar's fill moved: just the pixels between its old and its new end change.
-      if (now.edge == was.edge) continue;
+      if (now.edge == was.edge) {
+        changed_[i] = 0;
+        continue;
+      }
       float lo = std::min(now.edge, was.edge) / pixelScale_;
       float hi = std::min(std::max(now.edge, was.edge), 1e6f) / pixelScale_;
       if (lo < now.capLeft) lo = -1e9f;
@@ -225,7 +242,148 @@ std::vector<SDL_Rect> SceneRenderer::Prepare(engine::Node* root) {
   for (auto& r : dirty)
     if (!SDL_IntersectRect(&r, &screen, &r)) r = {};
   dirty.erase(std::remove_if(dirty.begin(), dirty.end(), Empty), dirty.end());
-  return Merge(std::move(dirty));
+  if (overlayFrom_ >= overlayTo_) return Merge(std::move(dirty));
+  // The regions to show are those of both steps; DrawRegions() draws them step by step.
+  underOverlay_ = Merge(std::move(dirty));
+  std::vector<SDL_Rect> shown = underOverlay_;
+  shown.push_back(overlayBox_);
+  plannedRegions_ = Merge(std::move(shown));
+  return plannedRegions_;
+}
+
+void SceneRenderer::PlanOverlay(const SDL_Rect& screen) {
+  overlayFrom_ = overlayTo_ = 0;
+  // The last drawings that are new this frame, one after the other in drawing order: a panel
+  // that opened, with its veil. The screen already holds what lies under them once the other
+  // changes are drawn there without them; they are then drawn over it, and their place need
+  // not be drawn from the ground up.
+  size_t to = items_.size();
+  while (to > 0 && drawnAt_.count(items_[to - 1].key) != 0) --to;
+  size_t from = to;
+  SDL_Rect box{};
+  while (from > 0 && drawnAt_.count(items_[from - 1].key) == 0) {
+    --from;
+    if (!Empty(items_[from].box)) box = Empty(box) ? items_[from].box : Union(box, items_[from].box);
+  }
+  if (from == to || !SDL_IntersectRect(&box, &screen, &box)) return;
+  // Worth a step of its own only for a large panel; small newcomers go with the other changes.
+  if (Area(box) * 4 < Area(screen)) return;
+  // Drawings over the panel (a banner, a tip) are drawn over it again where they are, whole.
+  std::vector<SDL_Rect> late;
+  for (size_t i = to; i < items_.size(); ++i) {
+    SDL_Rect r;
+    if (SDL_IntersectRect(&items_[i].box, &box, &r)) late.push_back(r);
+  }
+  late = Merge(std::move(late));
+  int64_t lateArea = 0;
+  for (const SDL_Rect& r : late) lateArea += Area(r);
+  if (lateArea * 2 > Area(box)) return;
+  overOverlay_ = std::move(late);
+  overlayFrom_ = from;
+  overlayTo_ = to;
+  overlayBox_ = box;
+}
+
+bool SceneRenderer::TargetPixels(const SDL_Rect& region, SDL_Rect& device) const {
+  // As BlendIntoTarget: device pixels are whole multiples of logical ones, so the region's
+  // device pixels are exactly those SDL's clip to it lets through.
+  if (!target_ || target_->format->BytesPerPixel != 4 || SDL_MUSTLOCK(target_)) return false;
+  if (pixelScale_ != std::floor(pixelScale_) || pixelScale_ > 16) return false;
+  float sx = 0, sy = 0;
+  SDL_RenderGetScale(renderer_, &sx, &sy);
+  if (sx != pixelScale_ || sy != pixelScale_) return false;
+  const int s = static_cast<int>(pixelScale_);
+  SDL_Rect vp;
+  SDL_RenderGetViewport(renderer_, &vp);
+  const int ox = vp.x * s, oy = vp.y * s;
+  const int x0 = std::max({ox + region.x * s, ox, 0}), y0 = std::max({oy + region.y * s, oy, 0});
+  const int x1 = std::min({ox + (region.x + region.w) * s, ox + vp.w * s, target_->w});
+  const int y1 = std::min({oy + (region.y + region.h) * s, oy + vp.h * s, target_->h});
+  if (x1 <= x0 || y1 <= y0) return false;
+  device = {x0, y0, x1 - x0, y1 - y0};
+  return true;
+}
+
+void SceneRenderer::StartFromBackdrop(const SDL_Rect& region) {
+  skipBelow_ = 0;
+  takeAt_ = SIZE_MAX;
+  taking_ = nullptr;
+  SDL_Rect device;
+  if (changed_.size() != items_.size() || !TargetPixels(region, device)) return;
+  // The region's first drawing that changed; everything drawn before it is as it was.
+  size_t first = items_.size();
+  for (size_t i = 0; i < items_.size(); ++i)
+    if (changed_[i] && SDL_HasIntersection(&items_[i].box, &region)) {
+      first = i;
+      break;
+    }
+  Fingerprint f;
+  f.Add(region);
+  f.Add(device);
+  f.Add(clear_);
+  f.Add(pixelScale_);
+  int under = 0;
+  for (size_t i = 0; i < first; ++i)
+    if (SDL_HasIntersection(&items_[i].box, &region)) {
+      f.Add(items_[i].key);
+      f.Add(items_[i].look);
+      f.Add(items_[i].box);
+      ++under;
+    }
+  if (under == 0) return;  // nothing under it but the clear
+  Backdrop* kept = nullptr;
+  for (Backdrop& b : backdrops_)
+    if (SDL_RectEquals(&b.region, &region)) kept = &b;
+  if (kept && kept->key == f.h && SDL_RectEquals(&kept->device, &device) &&
+      kept->pixels.size() == static_cast<size_t>(device.w) * static_cast<size_t>(device.h)) {
+    // What SDL has queued for an earlier region goes first.
+    SDL_RenderFlush(renderer_);
+    const auto w = static_cast<size_t>(device.w);
+    for (int y = 0; y < device.h; ++y)
+      std::memcpy(static_cast<uint8_t*>(target_->pixels) +
+                      static_cast<size_t>(device.y + y) * static_cast<size_t>(target_->pitch) +
+                      static_cast<size_t>(device.x) * 4,
+                  kept->pixels.data() + static_cast<size_t>(y) * w, w * 4);
+    kept->used = true;
+    skipBelow_ = first;
+    clearPending_ = false;
+    ++backdropsReused_;
+    return;
+  }
+  // A copy costs a pass over the region's pixels: worth it only for a region that comes back,
+  // frame after frame, such as a spinning wheel's.
+  bool again = false;
+  for (const SDL_Rect& r : lastRegions_) again = again || SDL_RectEquals(&r, &region);
+  if (!again) return;
+  if (!kept) {
+    backdrops_.push_back({});
+    kept = &backdrops_.back();
+  }
+  kept->region = region;
+  kept->device = device;
+  kept->key = 0;  // holds nothing until taken
+  kept->used = true;
+  taking_ = kept;
+  takingKey_ = f.h;
+  takeAt_ = first;
+}
+
+void SceneRenderer::TakeBackdrop() {
+  takeAt_ = SIZE_MAX;
+  if (!taking_) return;
+  Backdrop& b = *taking_;
+  taking_ = nullptr;
+  FlushSolid();  // with the clear, when nothing was drawn yet
+  SDL_RenderFlush(renderer_);
+  const auto w = static_cast<size_t>(b.device.w);
+  b.pixels.resize(w * static_cast<size_t>(b.device.h));
+  for (int y = 0; y < b.device.h; ++y)
+    std::memcpy(b.pixels.data() + static_cast<size_t>(y) * w,
+                static_cast<const uint8_t*>(target_->pixels) +
+                    static_cast<size_t>(b.device.y + y) * static_cast<size_t>(target_->pitch) +
+                    static_cast<size_t>(b.device.x) * 4,
+                w * 4);
+  b.key = takingKey_;
 }
 
 std::vector<SDL_Rect> SceneRenderer::Merge(std::vector<SDL_Rect> rects) const {

@@ -140,6 +140,8 @@ void SceneRenderer::DrawAll(engine::Node* root) {
   clipping_ = false;
   // With letterbox bars around the canvas nothing drawn covers the output: always clear.
   cover_ = lw == 0 ? SDL_FRect{0, 0, static_cast<float>(w), static_cast<float>(h)} : SDL_FRect{0, 0, 1e9f, 1e9f};
+  skipBelow_ = 0;
+  takeAt_ = SIZE_MAX;
   DrawTree(root);
 }
 
@@ -147,25 +149,74 @@ void SceneRenderer::DrawRegions(engine::Node* root, const std::vector<SDL_Rect>&
   stats_ = {};
   blend_ = SDL_BLENDMODE_BLEND;
   SDL_SetRenderDrawBlendMode(renderer_, blend_);
+  const bool overlay =
+      overlayFrom_ < overlayTo_ && regions.size() == plannedRegions_.size() &&
+      std::equal(regions.begin(), regions.end(), plannedRegions_.begin(),
+                 [](const SDL_Rect& a, const SDL_Rect& b) { return SDL_RectEquals(&a, &b) == SDL_TRUE; });
+  if (overlay) {
+    DrawOverlay(root);
+    return;
+  }
   for (const SDL_Rect& r : regions) {
     SDL_RenderSetClipRect(renderer_, &r);
     clip_ = r;
     clipping_ = true;
     clearPending_ = true;
     cover_ = {static_cast<float>(r.x), static_cast<float>(r.y), static_cast<float>(r.w), static_cast<float>(r.h)};
+    StartFromBackdrop(r);
     DrawTree(root);
   }
   SDL_RenderSetClipRect(renderer_, nullptr);
   clipping_ = false;
+  skipBelow_ = 0;
+  takeAt_ = SIZE_MAX;
+  taking_ = nullptr;
+  // Copies are kept for the regions of this frame only.
+  backdrops_.erase(std::remove_if(backdrops_.begin(), backdrops_.end(), [](const Backdrop& b) { return !b.used; }),
+                   backdrops_.end());
+  for (Backdrop& b : backdrops_) b.used = false;
+  lastRegions_ = regions;
   if (regions.empty()) {
     drawn_ = items_;
     drawnScale_ = pixelScale_;
   }
 }
 
+void SceneRenderer::DrawOverlay(engine::Node* root) {
+  // First the changes under the panel, drawn without it; then the panel over the screen.
+  skipFrom_ = overlayFrom_;
+  skipTo_ = overlayTo_;
+  skipBelow_ = 0;
+  takeAt_ = SIZE_MAX;
+  auto region = [&](const SDL_Rect& r) {
+    SDL_RenderSetClipRect(renderer_, &r);
+    clip_ = r;
+    clipping_ = true;
+    clearPending_ = true;
+    cover_ = {static_cast<float>(r.x), static_cast<float>(r.y), static_cast<float>(r.w), static_cast<float>(r.h)};
+    DrawTree(root);
+  };
+  for (const SDL_Rect& r : underOverlay_) region(r);
+  skipFrom_ = skipTo_ = 0;
+  SDL_RenderSetClipRect(renderer_, &overlayBox_);
+  clip_ = overlayBox_;
+  clipping_ = true;
+  clearPending_ = false;
+  skipBelow_ = overlayFrom_;
+  DrawTree(root);
+  skipBelow_ = 0;
+  for (const SDL_Rect& r : overOverlay_) region(r);
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  clipping_ = false;
+  skipBelow_ = 0;
+  overlayFrom_ = overlayTo_ = 0;
+  ++overlaysDrawn_;
+}
+
 void SceneRenderer::DrawTree(engine::Node* root) {
   cursor_ = 0;
   if (root) DrawNode(root, Affine::Translate(screenW_ / 2, screenH_ / 2), false);
+  if (takeAt_ >= items_.size() && takeAt_ != SIZE_MAX) TakeBackdrop();
   ClearIfPending();
   FlushSolid();
   drawn_ = items_;
@@ -202,7 +253,11 @@ void SceneRenderer::DrawNode(engine::Node* n, const Affine& parent, bool dim) {
                chart = Is(c.get(), chartType);
     if (!image && !label && !picture && !chart) continue;
     // The walk meets the drawables in the order Prepare() listed them.
+    const size_t index = cursor_;
     const Item* item = cursor_ < items_.size() ? &items_[cursor_++] : nullptr;
+    if (index == takeAt_) TakeBackdrop();
+    if (index < skipBelow_) continue;  // in the backdrop put back, or under an overlay
+    if (index >= skipFrom_ && index < skipTo_) continue;
     if (clipping_ && item && !SDL_HasIntersection(&item->box, &clip_)) continue;
     if (image)
       DrawImage(static_cast<const engine::Image&>(*c), *n, m, tone);
@@ -982,7 +1037,8 @@ bool SceneRenderer::BlendIntoTarget(int x0, int y0, int x1, int y1, engine::Colo
     x0 = std::max(x0, ox + clip_.x * s), y0 = std::max(y0, oy + clip_.y * s);
     x1 = std::min(x1, ox + (clip_.x + clip_.w) * s), y1 = std::min(y1, oy + (clip_.y + clip_.h) * s);
   }
-  if (target_->format->format != SDL_PIXELFORMAT_ARGB8888 || SDL_MUSTLOCK(target_)) return false;
+  const uint32_t format = target_->format->format;
+  if ((format != SDL_PIXELFORMAT_ARGB8888 && format != SDL_PIXELFORMAT_RGB888) || SDL_MUSTLOCK(target_)) return false;
   // What SDL has queued lies under this rectangle.
   SDL_RenderFlush(renderer_);
   return BlendFill(target_, x0, y0, x1, y1, c.r, c.g, c.b, c.a);

@@ -52,7 +52,10 @@ class SceneRenderer {
   void SetHovered(uint64_t nodeId) { hovered_ = nodeId; }
   // The surface a software renderer draws into: translucent rectangles are then blended into
   // it directly when its scale is whole (same pixels, far less time).
-  void SetTarget(SDL_Surface* surface) { target_ = surface; }
+  void SetTarget(SDL_Surface* surface) {
+    target_ = surface;
+    backdrops_.clear();
+  }
   // What lies outside the canvas (transparent for an icon).
   void SetClearColor(engine::Color c) { clear_ = c; }
 
@@ -70,7 +73,14 @@ class SceneRenderer {
   std::vector<SDL_Rect> Prepare(engine::Node* root);
   void DrawRegions(engine::Node* root, const std::vector<SDL_Rect>& regions);
   // The next Prepare() answers the whole screen (the target's pixels were lost).
-  void Invalidate() { drawn_.clear(); }
+  void Invalidate() {
+    drawn_.clear();
+    backdrops_.clear();
+  }
+  // How many region redraws started from a kept copy of what lies under their first change.
+  int64_t backdropsReused() const { return backdropsReused_; }
+  // How many panels were drawn over the screen as it was instead of with everything under them.
+  int64_t overlaysDrawn() const { return overlaysDrawn_; }
 
   const Stats& stats() const { return stats_; }
   TextCache& text() { return text_; }
@@ -120,6 +130,20 @@ class SceneRenderer {
   SDL_Rect Bounds(const Affine& m, float x0, float y0, float x1, float y1) const;
   std::vector<SDL_Rect> Merge(std::vector<SDL_Rect> rects) const;
   void DrawTree(engine::Node* root);
+  // The device pixels of a logical region on the target, when they can be read and written
+  // directly (a whole pixel scale, 32-bit pixels); false otherwise.
+  bool TargetPixels(const SDL_Rect& region, SDL_Rect& device) const;
+  // Before a region is redrawn: when what lies under its first changed drawing is what a kept
+  // copy holds, the copy goes back on the target and the drawings under it are skipped; when
+  // the region came up last frame too, the copy is taken on the way (see TakeBackdrop).
+  void StartFromBackdrop(const SDL_Rect& region);
+  void TakeBackdrop();
+  // A panel that opened this frame over an unchanged place (see Prepare): the items
+  // [overlayFrom_, overlayTo_) are drawn over the screen within overlayBox_ once the other
+  // changes (underOverlay_) are drawn without them; what is drawn after them and over them
+  // (overOverlay_) is then drawn again, whole.
+  void PlanOverlay(const SDL_Rect& screen);
+  void DrawOverlay(engine::Node* root);
 
   void DrawNode(engine::Node* n, const Affine& parent, bool dim);
   void DrawImage(const engine::Image& img, const engine::Node& n, const Affine& m, const Tone& tone);
@@ -186,6 +210,27 @@ class SceneRenderer {
   bool clipping_ = false;
   SDL_Rect clip_{};
   std::vector<Item> items_, drawn_;
+  std::vector<uint8_t> changed_;  // by item of items_: new, or drawn otherwise than last time
+  // A region's pixels as they were with everything under its first changed drawing drawn: a
+  // spinning wheel's ground, rim and all, or the board under a veil that fades.
+  struct Backdrop {
+    SDL_Rect region{}, device{};
+    uint64_t key = 0;  // the drawings it holds, with their looks and places
+    bool used = false;
+    std::vector<uint32_t> pixels;
+  };
+  std::vector<Backdrop> backdrops_;
+  std::vector<SDL_Rect> lastRegions_;
+  size_t skipBelow_ = 0;      // items before this one are in the backdrop put back
+  size_t takeAt_ = SIZE_MAX;  // the backdrop is taken before this item is drawn
+  Backdrop* taking_ = nullptr;
+  uint64_t takingKey_ = 0;
+  int64_t backdropsReused_ = 0;
+  size_t overlayFrom_ = 0, overlayTo_ = 0;
+  size_t skipFrom_ = 0, skipTo_ = 0;  // items left out of the regions being drawn
+  SDL_Rect overlayBox_{};
+  std::vector<SDL_Rect> underOverlay_, overOverlay_, plannedRegions_;
+  int64_t overlaysDrawn_ = 0;
   std::unordered_map<uint64_t, size_t> drawnAt_;  // Prepare()'s, kept for its buckets
   float drawnScale_ = 0;
   size_t cursor_ = 0;  // the item the drawing walk is at

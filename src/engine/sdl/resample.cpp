@@ -34,9 +34,15 @@ struct Premul {
   }
   uint32_t Pack() const {
     if (a <= 0.0f) return 0;
-    auto ch = [&](float v) { return static_cast<uint32_t>(std::clamp(std::lround(v / a), 0L, 255L)); };
-    const uint32_t alpha = static_cast<uint32_t>(std::clamp(std::lround(a), 0L, 255L));
-    return alpha << 24 | ch(r) << 16 | ch(g) << 8 | ch(b);
+    auto ch = [&](float v) { return Round(v / a); };
+    return Round(a) << 24 | ch(r) << 16 | ch(g) << 8 | ch(b);
+  }
+  // The nearest whole number, halves away from zero (as std::lround), held to 0..255. The sums
+  // are never negative; adding the half in double precision is exact, so truncating it rounds
+  // as lround does, without its call per channel.
+  static uint32_t Round(float v) {
+    const double up = static_cast<double>(v) + 0.5;
+    return up <= 0 ? 0u : up >= 255 ? 255u : static_cast<uint32_t>(up);
   }
 };
 
@@ -125,26 +131,34 @@ SDL_Surface* TransformBilinear(const SDL_Surface* src, const Affine& m, int& ori
   };
   for (int y = 0; y < oh; ++y) {
     uint32_t* out = Row(dst, y);
-    const float dy0 = static_cast<float>(originY + y) + 0.5f - m.ty, dx0 = static_cast<float>(originX) + 0.5f - m.tx;
+    const float dy = static_cast<float>(originY + y) + 0.5f - m.ty, dx0 = static_cast<float>(originX) + 0.5f - m.tx;
     float from = 0, to = static_cast<float>(ow);
-    reach(ia * dx0 + ic * dy0 - 0.5f, ia, -1, w, from, to);
-    reach(ib * dx0 + id * dy0 - 0.5f, ib, -1, h, from, to);
+    reach(ia * dx0 + ic * dy - 0.5f, ia, -1, w, from, to);
+    reach(ib * dx0 + id * dy - 0.5f, ib, -1, h, from, to);
     const int first = from > to ? ow : std::clamp(static_cast<int>(std::floor(from)) - 2, 0, ow);
     const int last = from > to ? ow : std::clamp(static_cast<int>(std::ceil(to)) + 2, first, ow);
     std::fill(out, out + first, 0u);
     std::fill(out + last, out + ow, 0u);
+    const float cy = ic * dy, dyy = id * dy;
     for (int x = first; x < last; ++x) {
-      const float dx = static_cast<float>(originX + x) + 0.5f - m.tx,
-                  dy = static_cast<float>(originY + y) + 0.5f - m.ty;
+      const float dx = static_cast<float>(originX + x) + 0.5f - m.tx;
       // Texel centres sit at half coordinates.
-      const float fx = ia * dx + ic * dy - 0.5f, fy = ib * dx + id * dy - 0.5f;
+      const float fx = ia * dx + cy - 0.5f, fy = ib * dx + dyy - 0.5f;
       const int x0 = static_cast<int>(std::floor(fx)), y0 = static_cast<int>(std::floor(fy));
       if (x0 < -1 || y0 < -1 || x0 >= src->w || y0 >= src->h) {
         out[x] = 0;
         continue;
       }
       const float tx = fx - static_cast<float>(x0), ty = fy - static_cast<float>(y0);
-      const uint32_t t00 = texel(x0, y0), t10 = texel(x0 + 1, y0), t01 = texel(x0, y0 + 1), t11 = texel(x0 + 1, y0 + 1);
+      uint32_t t00, t10, t01, t11;
+      if (x0 >= 0 && y0 >= 0 && x0 + 1 < src->w && y0 + 1 < src->h) {
+        const uint32_t* top = reinterpret_cast<const uint32_t*>(
+            static_cast<const uint8_t*>(src->pixels) + static_cast<size_t>(y0) * static_cast<size_t>(src->pitch));
+        const uint32_t* below = reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(top) + src->pitch);
+        t00 = top[x0], t10 = top[x0 + 1], t01 = below[x0], t11 = below[x0 + 1];
+      } else {
+        t00 = texel(x0, y0), t10 = texel(x0 + 1, y0), t01 = texel(x0, y0 + 1), t11 = texel(x0 + 1, y0 + 1);
+      }
       // Most of a caption is clear between its strokes.
       if (((t00 | t10 | t01 | t11) >> 24) == 0) {
         out[x] = 0;
@@ -162,7 +176,11 @@ SDL_Surface* TransformBilinear(const SDL_Surface* src, const Affine& m, int& ori
 }
 
 bool BlendFill(SDL_Surface* dst, int x0, int y0, int x1, int y1, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
-  if (!dst || dst->format->format != SDL_PIXELFORMAT_ARGB8888 || SDL_MUSTLOCK(dst)) return false;
+  if (!dst || SDL_MUSTLOCK(dst)) return false;
+  // A window's own surface is usually RGB888: the same channels with the top byte unused,
+  // which SDL leaves zero.
+  const bool withAlpha = dst->format->format == SDL_PIXELFORMAT_ARGB8888;
+  if (!withAlpha && dst->format->format != SDL_PIXELFORMAT_RGB888) return false;
   x0 = std::max(x0, 0), y0 = std::max(y0, 0), x1 = std::min(x1, dst->w), y1 = std::min(y1, dst->h);
   if (x1 <= x0 || y1 <= y0) return true;
   // Each channel becomes colour x alpha / 255 + channel x (255 - alpha) / 255, both rounded
@@ -171,13 +189,14 @@ bool BlendFill(SDL_Surface* dst, int x0, int y0, int x1, int y1, uint8_t r, uint
   // from one half into the other.
   const uint32_t keep = 255u - a;
   auto premul = [a](uint8_t c) { return static_cast<uint32_t>(c) * a / 255u; };
-  const uint32_t add = static_cast<uint32_t>(a) << 24 | premul(r) << 16 | premul(g) << 8 | premul(b);
+  const uint32_t mask = withAlpha ? 0xFFFFFFFFu : 0x00FFFFFFu;
+  const uint32_t add = (static_cast<uint32_t>(a) << 24 | premul(r) << 16 | premul(g) << 8 | premul(b)) & mask;
   auto div255 = [](uint32_t x) { return ((x + 0x00010001u + ((x >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu; };
   for (int y = y0; y < y1; ++y) {
     uint32_t* row = Row(dst, y);
     for (int x = x0; x < x1; ++x) {
       const uint32_t d = row[x];
-      row[x] = add + (div255((d & 0x00FF00FFu) * keep) | div255(((d >> 8) & 0x00FF00FFu) * keep) << 8);
+      row[x] = (add + (div255((d & 0x00FF00FFu) * keep) | div255(((d >> 8) & 0x00FF00FFu) * keep) << 8)) & mask;
     }
   }
   return true;

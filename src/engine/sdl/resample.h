@@ -21,10 +21,10 @@ SDL_Surface* ScaleDownArea(const SDL_Surface* src, int w, int h);
 // centre. Null when nothing would be visible.
 SDL_Surface* TransformBilinear(const SDL_Surface* src, const Affine& m, int& originX, int& originY);
 
-// Blends one colour over the device pixels [x0, x1) x [y0, y1) of an ARGB8888 surface, pixel
-// for pixel as SDL's software renderer fills a rectangle in blend mode, in a fraction of its
-// time (a translucent veil over the whole screen is the costliest thing it draws). False, with
-// nothing drawn, when the surface is not ARGB8888 or must be locked.
+// Blends one colour over the device pixels [x0, x1) x [y0, y1) of an ARGB8888 or RGB888
+// surface, pixel for pixel as SDL's software renderer fills a rectangle in blend mode, in a
+// fraction of its time (a translucent veil over the whole screen is the costliest thing it
+// draws). False, with nothing drawn, when the surface is of another format or must be locked.
 bool BlendFill(SDL_Surface* dst, int x0, int y0, int x1, int y1, uint8_t r, uint8_t g, uint8_t b, uint8_t a);
 
 }  // namespace desktop
