@@ -160,16 +160,18 @@ std::unique_ptr<MixerAudio> MixerAudio::Open(std::string& why) {
     why = std::string("no audio: ") + SDL_GetError();
     return nullptr;
   }
-  if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+  // Mono: every sound of the game is, and SDL spreads it over the device's speakers as it plays,
+  // where a stereo mixer would keep each clip twice over (the music loop is 17 seconds long).
+  if (Mix_OpenAudioDevice(44100, AUDIO_S16SYS, 1, 1024, nullptr, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE) != 0) {
     why = std::string("no audio device: ") + Mix_GetError();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return nullptr;
   }
   Mix_AllocateChannels(16);
   std::unique_ptr<MixerAudio> audio(new MixerAudio());
-  int rate = 44100, channels = 2;
+  int rate = 44100, channels = 1;
   Uint16 format = AUDIO_S16SYS;
-  if (Mix_QuerySpec(&rate, &format, &channels) == 0) rate = 44100, format = AUDIO_S16SYS, channels = 2;
+  if (Mix_QuerySpec(&rate, &format, &channels) == 0) rate = 44100, format = AUDIO_S16SYS, channels = 1;
   audio->clips_["click"] = LoadChunk(SamplesForDevice(SynthesiseClick(rate), rate, format, channels), audio->owned_);
   // The music takes a good part of a second of a core to make: it is made beside the first
   // frames, and a loop asked for before it is ready starts once it is.
@@ -186,6 +188,11 @@ MixerAudio::DeviceSamples MixerAudio::SamplesForDevice(const std::vector<int16_t
   if (format != AUDIO_S16SYS || channels < 1) {
     out.wave = true;  // a device of another kind: SDL_mixer converts a wave file
     out.bytes = WaveFile(mono, rate);
+    return out;
+  }
+  if (channels == 1) {
+    out.bytes.resize(mono.size() * sizeof(int16_t));
+    std::memcpy(out.bytes.data(), mono.data(), out.bytes.size());
     return out;
   }
   out.bytes.resize(mono.size() * static_cast<size_t>(channels) * sizeof(int16_t));

@@ -44,6 +44,9 @@ double MillisecondsSinceStart() {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - kProcessStart).count();
 }
 
+// The record of the faces found (RememberedFonts), so the next start need not look again.
+constexpr const char* kFontsKey = "FontFiles";
+
 char KeyName(SDL_Keycode sym) {
   if (sym >= SDLK_a && sym <= SDLK_z) return static_cast<char>('A' + (sym - SDLK_a));
   if (sym >= SDLK_0 && sym <= SDLK_9) return static_cast<char>('0' + (sym - SDLK_0));
@@ -397,7 +400,13 @@ int RunWindow(engine::Engine& engine, const Options& options, const WindowExtras
   SDL_SetHint(SDL_HINT_APP_NAME, "Snack Stall");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+  // The game takes no typed text, yet opening the X input method reads the locale's whole table
+  // of compose sequences first: most of what SDL's start costs. Unless the player named a table,
+  // an empty one is read; the variable is gone again before anything is started from the game.
+  const bool noCompose = std::getenv("XCOMPOSEFILE") == nullptr && setenv("XCOMPOSEFILE", "/dev/null", 0) == 0;
+  const int init = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  if (noCompose) unsetenv("XCOMPOSEFILE");
+  if (init != 0) {
     std::cerr << "snackstall: cannot open a window (" << SDL_GetError()
               << "); use --headless for the console or --screenshot FILE\n";
     return 1;
@@ -423,6 +432,10 @@ int RunWindow(engine::Engine& engine, const Options& options, const WindowExtras
     FontFile file;
     FontBook fonts;
     std::string err;
+    // The faces an earlier start found, while their files are there: starting fontconfig costs
+    // more than opening the window.
+    const std::string knownFonts = engine.prefs().GetString(kFontsKey);
+    RememberedFonts(knownFonts);
     if (!ChooseFont(options.font, file, err) || !fonts.Open(file, err)) {
       std::cerr << "snackstall: " << err << "\n";
       TTF_Quit();
@@ -435,6 +448,10 @@ int RunWindow(engine::Engine& engine, const Options& options, const WindowExtras
     std::string why;
     if (!fonts.OpenPictures(why)) engine.log().Info(TextOnlyNote(why));
     engine.fontFiles = fonts.Files();
+    if (const std::string found = FontsToRemember(); !found.empty() && found != knownFonts) {
+      engine.prefs().SetString(kFontsKey, found);
+      engine.prefs().SaveInBackground("the fonts found could not be remembered for the next start");
+    }
 
     // Portrait, as tall as the screen allows up to the design size.
     int h = static_cast<int>(kLogicalH);
@@ -469,11 +486,14 @@ int RunWindow(engine::Engine& engine, const Options& options, const WindowExtras
     engine.openFolder = [](const std::string& folder, std::string& failure) {
       return engine::OpenFolderOnDesktop(folder, failure);
     };
-    std::string iconErr;
-    if (SDL_Surface* icon = DrawIcon(64, options.font, iconErr)) {
-      SDL_SetWindowIcon(window, icon);
-      SDL_FreeSurface(icon);
-    }
+    // Drawn once the first frame is up: nobody waits for the taskbar's picture.
+    auto setIcon = [&] {
+      std::string iconErr;
+      if (SDL_Surface* icon = DrawIcon(64, options.font, iconErr)) {
+        SDL_SetWindowIcon(window, icon);
+        SDL_FreeSurface(icon);
+      }
+    };
     std::unique_ptr<Display> display = OpenDisplay(window, fonts, err);
     if (!display) {
       std::cerr << "snackstall: cannot draw into the window: " << err << "\n";
@@ -567,6 +587,7 @@ int RunWindow(engine::Engine& engine, const Options& options, const WindowExtras
         break;
       }
       if (final || engine.quitRequested()) break;
+      if (frames == 1) setIcon();
 
       const double spent = static_cast<double>(SDL_GetPerformanceCounter() - frameStart) / freq;
       if (spent < period - 0.001) SDL_Delay(static_cast<Uint32>((period - spent) * 1000));
