@@ -109,10 +109,10 @@ bool IsFile(const std::string& path) {
   return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// A font file read with pread(). FreeType seeks before each of its many small reads; through a
-// stdio stream every one of them would cost a seek and a refill of the stream's buffer.
-// FreeType reads a font's tables a few bytes at a time, hopping between a handful of places:
-// short reads come from a few blocks read ahead, the one used longest ago read anew.
+// A font file read with pread(). FreeType seeks before each of its reads, mostly of a few bytes,
+// hopping between a handful of places (a glyph, its metrics, its vertical metrics): through a
+// stdio stream each would cost a seek and a refill of the stream's buffer. Here short reads come
+// from a few blocks read ahead, the one used longest ago read anew.
 struct FontReader {
   int fd = -1;
   Sint64 size = 0, at = 0;
@@ -173,7 +173,7 @@ SDL_RWops* OpenFontFile(const std::string& path) {
   struct stat st {};
   SDL_RWops* rw = fstat(fd, &st) == 0 ? SDL_AllocRW() : nullptr;
   if (!rw) {
-    if (!SDL_GetError()[0]) SDL_SetError("cannot read %s", path.c_str());
+    SDL_SetError("cannot read %s", path.c_str());
     close(fd);
     return nullptr;
   }
