@@ -116,7 +116,7 @@ bool IsFile(const std::string& path) {
 struct FontReader {
   int fd = -1;
   Sint64 size = 0, at = 0;
-  static constexpr size_t kBlock = 4096, kBlocks = 8;
+  static constexpr size_t kBlock = 4096, kBlocks = 32;
   struct Block {
     Sint64 from = -1;  // the file offset of bytes[0]; -1 while unused
     size_t length = 0;
