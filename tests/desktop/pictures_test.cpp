@@ -241,3 +241,37 @@ TEST(Pictures, WithoutTheEmojiFontTheScreenshotIsTextOnlyAndTheLogSaysSoOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// A glyph drawn at one size, then a dozen others, then at a new size: the full-size glyph it is
+// scaled from has been let go by then and is taken from the font again, and the picture is the
+// one a fresh start draws at that size.
+TEST(Pictures, AGlyphTakenFromTheFontAgainIsDrawnAsTheFirstTime) {
+  const std::vector<std::string> glyphs = {"🍜", "🍙",    "🍢", "🍡",    "🥟", "🍤",    "🍳", "🥚",
+                                           "🍚", "🥬", "🍅", "🥕", "🌶", "🧅", "🍗", "🦐"};
+  auto shown = [](desktop::Offscreen& off, const std::string& glyph, float side) {
+    engine::Engine eng;
+    engine::Node* n = eng.scene().root()->AddChild("Picture");
+    n->size = {side, side};
+    n->Add<engine::Picture>()->glyph = glyph;
+    off.Draw(eng.scene().root());
+    std::vector<uint32_t> px;
+    for (int y = 480 - 60; y < 480 + 60; ++y)
+      for (int x = 270 - 60; x < 270 + 60; ++x) px.push_back(off.Pixel(x, y));
+    return px;
+  };
+  desktop::Offscreen fresh, busy;
+  std::string err;
+  ASSERT_TRUE(fresh.Open("", err)) << err;
+  ASSERT_TRUE(busy.Open("", err)) << err;
+  ASSERT_TRUE(busy.picturesNote().empty()) << busy.picturesNote() << " (scripts/setup installs the font)";
+  const auto expected = shown(fresh, glyphs[0], 100);
+  for (const std::string& g : glyphs) shown(busy, g, 40);
+  const int64_t before = busy.scene().pictures().rasterised();
+  EXPECT_EQ(shown(busy, glyphs[0], 100), expected);
+  EXPECT_EQ(busy.scene().pictures().rasterised(), before + 1) << "taken from the font again";
+  EXPECT_EQ(shown(busy, glyphs[0], 100), expected);
+}
+
+}  // namespace

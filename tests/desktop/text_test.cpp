@@ -1,5 +1,6 @@
 // Laying out and caching text: lines stay inside their width, Chinese is drawn with real glyphs,
 // the mark-up is never drawn, and an unchanged label costs no rasterising.
+#include <SDL_ttf.h>
 #include <gtest/gtest.h>
 
 #include "engine/engine.h"
@@ -107,6 +108,33 @@ TEST_F(Text, UnchangedTextIsNotRasterisedAgainAndUnusedTextIsEvicted) {
   EXPECT_EQ(cache.size(), 3u);
   for (int i = 0; i < 5; ++i) cache.EndFrame(3);
   EXPECT_EQ(cache.size(), 0u);
+}
+
+// One face serves every size: going back to a size after others measures and draws as that size
+// did the first time, and so does a label rasterised after labels of other sizes.
+TEST_F(Text, AFaceSetToAnotherSizeAndBackMeasuresAsBefore) {
+  auto width = [&](int px) {
+    int w = 0, h = 0;
+    EXPECT_EQ(TTF_SizeUTF8(off.fonts().Get(px), "小吃摊营业中", &w, &h), 0);
+    return std::make_pair(w, h);
+  };
+  const auto at24 = width(24), at48 = width(48), at13 = width(13);
+  EXPECT_GT(at48.first, at24.first * 3 / 2);
+  EXPECT_LT(at13.first, at24.first);
+  EXPECT_EQ(width(24), at24);
+  EXPECT_EQ(width(48), at48);
+
+  desktop::TextCache& cache = off.scene().text();
+  desktop::TextStyle big, small;
+  big.pixelSize = 48;
+  small.pixelSize = 20;
+  const auto first = cache.Get("今日营业额", small);
+  const int fw = first.width, fh = first.height;
+  cache.Get("第一天", big);
+  cache.Clear();
+  const auto& again = cache.Get("今日营业额", small);
+  EXPECT_EQ(again.width, fw);
+  EXPECT_EQ(again.height, fh);
 }
 
 TEST_F(Text, ChineseGlyphsAreNotTheMissingGlyphBox) {

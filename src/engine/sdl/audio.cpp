@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <utility>
 
 namespace desktop {
@@ -43,24 +42,87 @@ double Triangle(double phase) {
   return 4.0 * std::fabs(x - 0.5) - 1.0;
 }
 
-void AddNote(std::vector<float>& mix, int rate, double startSec, double lengthSec, double hz, double gain, bool soft) {
-  const auto first = static_cast<size_t>(startSec * rate);
-  const auto count = static_cast<size_t>(lengthSec * rate);
-  // The sines turn by a fixed angle a sample: a rotation instead of a sin() per sample.
-  const double step = kTau * hz / rate;
-  const double c1 = std::cos(step), s1 = std::sin(step), c2 = std::cos(2 * step), s2 = std::sin(2 * step);
-  double sinOne = 0, cosOne = 1, sinTwo = 0, cosTwo = 1;
-  for (size_t i = 0; i < count && first + i < mix.size(); ++i) {
-    const double t = static_cast<double>(i) / rate;
-    const double phase = hz * t;
-    const double wave = soft ? sinOne : 0.7 * Triangle(phase) + 0.3 * sinTwo;
-    mix[first + i] += static_cast<float>(gain * Envelope(t, lengthSec) * wave);
-    const double nextOne = sinOne * c1 + cosOne * s1, nextTwo = sinTwo * c2 + cosTwo * s2;
-    cosOne = cosOne * c1 - sinOne * s1;
-    cosTwo = cosTwo * c2 - sinTwo * s2;
-    sinOne = nextOne;
-    sinTwo = nextTwo;
+// One note of the music, made a stretch at a time: its oscillators carry on from one stretch to
+// the next, so the samples are the same as if the note were made whole.
+class Voice {
+ public:
+  Voice(int rate, double startSec, double lengthSec, double hz, double gain, bool soft)
+      : rate_(rate),
+        first_(static_cast<size_t>(startSec * rate)),
+        count_(static_cast<size_t>(lengthSec * rate)),
+        length_(lengthSec),
+        hz_(hz),
+        gain_(gain),
+        soft_(soft) {
+    // The sines turn by a fixed angle a sample: a rotation instead of a sin() per sample.
+    const double step = kTau * hz / rate;
+    c1_ = std::cos(step);
+    s1_ = std::sin(step);
+    c2_ = std::cos(2 * step);
+    s2_ = std::sin(2 * step);
+    Restart();
   }
+  void Restart() {
+    i_ = 0;
+    sinOne_ = 0, cosOne_ = 1, sinTwo_ = 0, cosTwo_ = 1;
+  }
+  // Adds the note's samples that fall in [from, from + n) of a mix `total` samples long to
+  // `mix` (which holds that stretch); stretches come in order.
+  void AddTo(float* mix, size_t from, size_t n, size_t total) {
+    for (; i_ < count_ && first_ + i_ < total && first_ + i_ < from + n; ++i_) {
+      const double t = static_cast<double>(i_) / rate_;
+      const double phase = hz_ * t;
+      const double wave = soft_ ? sinOne_ : 0.7 * Triangle(phase) + 0.3 * sinTwo_;
+      mix[first_ + i_ - from] += static_cast<float>(gain_ * Envelope(t, length_) * wave);
+      const double nextOne = sinOne_ * c1_ + cosOne_ * s1_, nextTwo = sinTwo_ * c2_ + cosTwo_ * s2_;
+      cosOne_ = cosOne_ * c1_ - sinOne_ * s1_;
+      cosTwo_ = cosTwo_ * c2_ - sinTwo_ * s2_;
+      sinOne_ = nextOne;
+      sinTwo_ = nextTwo;
+    }
+  }
+  size_t first() const { return first_; }
+  size_t end() const { return first_ + count_; }
+
+ private:
+  int rate_;
+  size_t first_, count_;
+  double length_, hz_, gain_;
+  bool soft_;
+  double c1_ = 1, s1_ = 0, c2_ = 1, s2_ = 0;
+  size_t i_ = 0;
+  double sinOne_ = 0, cosOne_ = 1, sinTwo_ = 0, cosTwo_ = 1;
+};
+
+// The voices mixed and scaled to `peak` of the 16-bit range. The mix is made twice a stretch at
+// a time, once for its loudest sample and once for the samples: a mix of the whole loop would be
+// twice the size of the samples and live beside them, in the first seconds of the game.
+std::vector<int16_t> MixToPcm(std::vector<Voice>& voices, size_t total, double peak) {
+  constexpr size_t kStretch = 4096;
+  std::vector<float> mix(kStretch);
+  std::vector<int16_t> out;
+  double top = 1e-9, k = 0;
+  for (int pass = 0; pass < 2; ++pass) {
+    for (Voice& v : voices) v.Restart();
+    if (pass == 1) {
+      k = peak * 32767.0 / top;
+      out.resize(total);
+    }
+    for (size_t from = 0; from < total; from += kStretch) {
+      const size_t n = std::min(kStretch, total - from);
+      std::fill(mix.begin(), mix.end(), 0.0f);
+      // In the order they were written: each sample sums its notes in the same order as ever.
+      for (Voice& v : voices)
+        if (v.first() < from + n && v.end() > from) v.AddTo(mix.data(), from, n, total);
+      for (size_t i = 0; i < n; ++i) {
+        if (pass == 0)
+          top = std::max(top, static_cast<double>(std::fabs(mix[i])));
+        else
+          out[from + i] = static_cast<int16_t>(std::lround(mix[i] * k));
+      }
+    }
+  }
+  return out;
 }
 
 std::vector<int16_t> ToPcm(const std::vector<float>& mix, double peak) {
@@ -95,7 +157,8 @@ std::vector<int16_t> SynthesiseMusicLoop(int rate) {
   const double beat = 60.0 / 112.0;
   const int bars = 8;
   const double length = bars * 4 * beat;
-  std::vector<float> mix(static_cast<size_t>(length * rate));
+  const auto total = static_cast<size_t>(length * rate);
+  std::vector<Voice> voices;
 
   // Melody: (semitones from A4, beats); 99 is a rest. Two phrases, question and answer.
   struct N {
@@ -111,17 +174,19 @@ std::vector<int16_t> SynthesiseMusicLoop(int rate) {
   };
   double at = 0;
   for (const N& n : melody) {
-    if (n.pitch != 99 && at < length) AddNote(mix, rate, at, n.beats * beat * 0.95, NoteHz(n.pitch), 0.32, false);
+    if (n.pitch != 99 && at < length)
+      voices.emplace_back(rate, at, n.beats * beat * 0.95, NoteHz(n.pitch), 0.32, false);
     at += n.beats * beat;
   }
   // Bass: root and fifth, one note a beat, following G - E minor - C - D.
   const int roots[bars] = {-26, -26, -29, -29, -33, -33, -31, -31};  // G2 G2 E2 E2 C2 C2 D2 D2
   for (int bar = 0; bar < bars; ++bar)
     for (int b = 0; b < 4; ++b)
-      AddNote(mix, rate, (bar * 4 + b) * beat, beat * 0.9, NoteHz(roots[bar] + (b % 2 ? 7 : 0) + 12), 0.28, true);
+      voices.emplace_back(rate, (bar * 4 + b) * beat, beat * 0.9, NoteHz(roots[bar] + (b % 2 ? 7 : 0) + 12), 0.28,
+                          true);
   // Off-beat ticks: short high sines.
-  for (int k = 0; k < bars * 4; ++k) AddNote(mix, rate, (k + 0.5) * beat, 0.03, 2637.0, 0.05, true);
-  return ToPcm(mix, 0.5);
+  for (int k = 0; k < bars * 4; ++k) voices.emplace_back(rate, (k + 0.5) * beat, 0.03, 2637.0, 0.05, true);
+  return MixToPcm(voices, total, 0.5);
 }
 
 std::vector<uint8_t> WaveFile(const std::vector<int16_t>& samples, int rate) {
@@ -160,16 +225,18 @@ std::unique_ptr<MixerAudio> MixerAudio::Open(std::string& why) {
     why = std::string("no audio: ") + SDL_GetError();
     return nullptr;
   }
-  if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+  // Mono: every sound of the game is, and SDL spreads it over the device's speakers as it plays,
+  // where a stereo mixer would keep each clip twice over (the music loop is 17 seconds long).
+  if (Mix_OpenAudioDevice(44100, AUDIO_S16SYS, 1, 1024, nullptr, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE) != 0) {
     why = std::string("no audio device: ") + Mix_GetError();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return nullptr;
   }
   Mix_AllocateChannels(16);
   std::unique_ptr<MixerAudio> audio(new MixerAudio());
-  int rate = 44100, channels = 2;
+  int rate = 44100, channels = 1;
   Uint16 format = AUDIO_S16SYS;
-  if (Mix_QuerySpec(&rate, &format, &channels) == 0) rate = 44100, format = AUDIO_S16SYS, channels = 2;
+  if (Mix_QuerySpec(&rate, &format, &channels) == 0) rate = 44100, format = AUDIO_S16SYS, channels = 1;
   audio->clips_["click"] = LoadChunk(SamplesForDevice(SynthesiseClick(rate), rate, format, channels), audio->owned_);
   // The music takes a good part of a second of a core to make: it is made beside the first
   // frames, and a loop asked for before it is ready starts once it is.
@@ -180,7 +247,7 @@ std::unique_ptr<MixerAudio> MixerAudio::Open(std::string& why) {
   return audio;
 }
 
-MixerAudio::DeviceSamples MixerAudio::SamplesForDevice(const std::vector<int16_t>& mono, int rate, Uint16 format,
+MixerAudio::DeviceSamples MixerAudio::SamplesForDevice(std::vector<int16_t> mono, int rate, Uint16 format,
                                                        int channels) {
   DeviceSamples out;
   if (format != AUDIO_S16SYS || channels < 1) {
@@ -188,21 +255,26 @@ MixerAudio::DeviceSamples MixerAudio::SamplesForDevice(const std::vector<int16_t
     out.bytes = WaveFile(mono, rate);
     return out;
   }
-  out.bytes.resize(mono.size() * static_cast<size_t>(channels) * sizeof(int16_t));
-  auto* to = reinterpret_cast<int16_t*>(out.bytes.data());
+  if (channels == 1) {
+    out.samples = std::move(mono);  // the device's own layout already
+    return out;
+  }
+  out.samples.resize(mono.size() * static_cast<size_t>(channels));
+  int16_t* to = out.samples.data();
   for (int16_t sample : mono)
     for (int c = 0; c < channels; ++c) *to++ = sample;
   return out;
 }
 
-Mix_Chunk* MixerAudio::LoadChunk(DeviceSamples samples, std::vector<std::vector<uint8_t>>& owned) {
+Mix_Chunk* MixerAudio::LoadChunk(DeviceSamples samples, std::vector<DeviceSamples>& owned) {
   if (samples.wave) {
     SDL_RWops* rw = SDL_RWFromConstMem(samples.bytes.data(), static_cast<int>(samples.bytes.size()));
     return rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
   }
-  // Already in the device's own layout: the chunk plays straight from these bytes.
-  Mix_Chunk* chunk = Mix_QuickLoad_RAW(samples.bytes.data(), static_cast<Uint32>(samples.bytes.size()));
-  if (chunk) owned.push_back(std::move(samples.bytes));
+  // Already in the device's own layout: the chunk plays straight from these samples.
+  Mix_Chunk* chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(samples.samples.data()),
+                                       static_cast<Uint32>(samples.samples.size() * sizeof(int16_t)));
+  if (chunk) owned.push_back(std::move(samples));
   return chunk;
 }
 

@@ -41,18 +41,19 @@ class MixerAudio : public engine::AudioBackend {
  private:
   // Samples as the device plays them, or a wave file for SDL_mixer to convert.
   struct DeviceSamples {
-    std::vector<uint8_t> bytes;
+    std::vector<int16_t> samples;  // the device's own layout
+    std::vector<uint8_t> bytes;    // the wave file
     bool wave = false;
   };
   MixerAudio() = default;
   static int Volume(float v);
-  static DeviceSamples SamplesForDevice(const std::vector<int16_t>& mono, int rate, Uint16 format, int channels);
-  static Mix_Chunk* LoadChunk(DeviceSamples samples, std::vector<std::vector<uint8_t>>& owned);
+  static DeviceSamples SamplesForDevice(std::vector<int16_t> mono, int rate, Uint16 format, int channels);
+  static Mix_Chunk* LoadChunk(DeviceSamples samples, std::vector<DeviceSamples>& owned);
   // Takes the music in once it is made (waiting for it when `wait`).
   void TakeMusic(bool wait);
 
   std::map<std::string, Mix_Chunk*> clips_;
-  std::vector<std::vector<uint8_t>> owned_;  // the bytes the chunks play from
+  std::vector<DeviceSamples> owned_;  // the samples the chunks play from
   std::thread music_;
   std::atomic<bool> musicReady_{false};
   DeviceSamples musicSamples_;                   // the thread's, until it is joined

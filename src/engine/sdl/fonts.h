@@ -2,9 +2,7 @@
 // The font every label is drawn with: one Chinese-capable face, opened once per pixel size.
 #include <SDL_ttf.h>
 
-#include <map>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace desktop {
@@ -24,6 +22,14 @@ bool FindChineseFont(FontFile& out, std::string& err);
 // False with a message for the log when there is none.
 bool FindEmojiFont(std::string& path, std::string& err);
 
+// What an earlier start found, kept in the preference store (FontsToRemember()'s record): while
+// both files still exist the lookups answer with them and fontconfig is not started at all.
+// False, and fontconfig asked as before, when the record is unusable or a lookup already ran.
+bool RememberedFonts(const std::string& record);
+// The record of this run's lookups; empty when nothing was looked up or either face is missing,
+// so that a later start looks again.
+std::string FontsToRemember();
+
 class FontBook {
  public:
   FontBook() = default;
@@ -35,8 +41,9 @@ class FontBook {
   bool Open(const FontFile& file, std::string& err);
   const FontFile& file() const { return file_; }
 
-  // The face at `pixelSize` (clamped to 6..200), opened on first use; null only if the file
-  // became unreadable.
+  // The face at `pixelSize` (clamped to 6..200); null only if the file became unreadable. One
+  // face serves every size, set to the size asked for: each size of its own would read and keep
+  // the font's tables again. So the answer draws at `pixelSize` until the next Get().
   TTF_Font* Get(int pixelSize, bool bold = false);
 
   // Whether the face has a real glyph for the code point (not the .notdef box).
@@ -57,8 +64,12 @@ class FontBook {
   bool ProvidesPicture(char32_t cp) const;
 
  private:
+  struct Face {
+    TTF_Font* font = nullptr;
+    int size = 0;  // the pixel size it is set to
+  };
   FontFile file_;
-  std::map<std::pair<int, bool>, TTF_Font*> faces_;
+  Face faces_[2];  // regular, bold
   TTF_Font* emoji_ = nullptr;
   std::string picturesPath_;
 };

@@ -13,7 +13,7 @@ std::string TextOnlyNote(const std::string& why) {
 
 PictureCache::~PictureCache() {
   Clear();
-  for (auto& [glyph, s] : sources_) SDL_FreeSurface(s);
+  for (auto& [glyph, s] : sources_) SDL_FreeSurface(s.surface);
 }
 
 void PictureCache::Clear() {
@@ -23,7 +23,16 @@ void PictureCache::Clear() {
 }
 
 SDL_Surface* PictureCache::Source(std::string_view glyph) {
-  if (auto it = sources_.find(glyph); it != sources_.end()) return it->second;
+  if (auto it = sources_.find(glyph); it != sources_.end()) {
+    it->second.used = ++sourceUses_;
+    return it->second.surface;
+  }
+  if (sources_.size() >= kKeptSources) {
+    auto oldest = std::min_element(sources_.begin(), sources_.end(),
+                                   [](const auto& a, const auto& b) { return a.second.used < b.second.used; });
+    SDL_FreeSurface(oldest->second.surface);
+    sources_.erase(oldest);
+  }
   SDL_Surface* s = nullptr;
   if (TTF_Font* face = fonts_.pictures()) {
     ++rasterised_;
@@ -37,7 +46,7 @@ SDL_Surface* PictureCache::Source(std::string_view glyph) {
       s = raw;
     }
   }
-  sources_.emplace(std::string(glyph), s);
+  sources_.emplace(std::string(glyph), KeptSource{s, ++sourceUses_});
   return s;
 }
 

@@ -45,8 +45,16 @@ class PictureCache {
   SDL_Renderer* renderer_;
   FontBook& fonts_;
   std::unordered_map<std::string, Entry> entries_;
-  // The full-size colour glyphs, kept: one is scaled again whenever a new size is asked for.
-  std::map<std::string, SDL_Surface*, std::less<>> sources_;
+  // The full-size colour glyphs last taken from the font, a few of them: scaled again when a new
+  // size is asked for soon after (one glyph drawn at two sizes on a screen). All of them would be
+  // some 70 KB a glyph for as long as the game runs; one gone is taken from the font again.
+  struct KeptSource {
+    SDL_Surface* surface = nullptr;
+    int64_t used = 0;
+  };
+  static constexpr size_t kKeptSources = 8;
+  std::map<std::string, KeptSource, std::less<>> sources_;
+  int64_t sourceUses_ = 0;
   std::string key_;
   int64_t frame_ = 0;
   int64_t rasterised_ = 0;

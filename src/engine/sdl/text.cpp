@@ -150,8 +150,9 @@ void TextCache::Clear() {
 }
 
 void TextCache::Free(Entry& e) {
-  if (e.texture) SDL_DestroyTexture(e.texture);
+  // The surface first: on the software renderer it is a view of the texture's pixels.
   if (e.surface) SDL_FreeSurface(e.surface);
+  if (e.texture) SDL_DestroyTexture(e.texture);
   e.texture = nullptr;
   e.surface = nullptr;
 }
@@ -203,6 +204,14 @@ void Overprint(const SDL_Surface* glyphs, SDL_Surface* canvas, int x, int y) {
 
 }  // namespace
 
+bool TextCache::SoftwareRenderer() {
+  if (software_ < 0) {
+    SDL_RendererInfo info{};
+    software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0 ? 1 : 0;
+  }
+  return software_ == 1;
+}
+
 SDL_Texture* TextCache::Rasterise(std::string_view text, const TextStyle& style, int& w, int& h, SDL_Surface*& pixels) {
   ++rasterised_;
   w = h = 0;
@@ -221,7 +230,23 @@ SDL_Texture* TextCache::Rasterise(std::string_view text, const TextStyle& style,
   w = maxW + thicken;
   h = skip * static_cast<int>(lines.size());
 
-  SDL_Surface* canvas = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+  // The software renderer keeps a texture's pixels in memory like any surface: the text is laid
+  // straight into them and the surface kept for turned drawing is a view of the same pixels.
+  // Another renderer gets a copy and the surface keeps its own.
+  SDL_Texture* shared = nullptr;
+  SDL_Surface* canvas = nullptr;
+  if (SoftwareRenderer()) {
+    shared = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+    void* pixelsOfTexture = nullptr;
+    int pitch = 0;
+    if (shared && SDL_LockTexture(shared, nullptr, &pixelsOfTexture, &pitch) == 0)
+      canvas = SDL_CreateRGBSurfaceWithFormatFrom(pixelsOfTexture, w, h, 32, pitch, SDL_PIXELFORMAT_ARGB8888);
+    if (!canvas && shared) {
+      SDL_DestroyTexture(shared);
+      shared = nullptr;
+    }
+  }
+  if (!canvas) canvas = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
   if (!canvas) return nullptr;
   SDL_FillRect(canvas, nullptr, SDL_MapRGBA(canvas->format, 0, 0, 0, 0));
   for (size_t li = 0; li < lines.size(); ++li) {
@@ -245,7 +270,8 @@ SDL_Texture* TextCache::Rasterise(std::string_view text, const TextStyle& style,
       SDL_FreeSurface(s);
     }
   }
-  SDL_Texture* tex = SDL_CreateTextureFromSurface(renderer_, canvas);
+  if (shared) SDL_UnlockTexture(shared);
+  SDL_Texture* tex = shared ? shared : SDL_CreateTextureFromSurface(renderer_, canvas);
   if (tex) {
     SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);

@@ -58,7 +58,8 @@ class TextCache {
  public:
   struct Entry {
     SDL_Texture* texture = nullptr;  // null for text with nothing visible
-    SDL_Surface* surface = nullptr;  // its pixels, for drawing it turned with filtering
+    SDL_Surface* surface = nullptr;  // its pixels, for drawing it turned with filtering (the texture's own on
+                                     // the software renderer)
     int width = 0, height = 0;       // device pixels
     int64_t lastUsed = 0;
   };
@@ -80,12 +81,14 @@ class TextCache {
 
  private:
   static void Free(Entry& e);
+  bool SoftwareRenderer();
   SDL_Texture* Rasterise(std::string_view text, const TextStyle& style, int& w, int& h, SDL_Surface*& pixels);
 
   SDL_Renderer* renderer_;
   FontBook& fonts_;
   std::unordered_map<std::string, Entry> entries_;
-  std::string key_;  // reused, so a cached lookup allocates nothing
+  std::string key_;    // reused, so a cached lookup allocates nothing
+  int software_ = -1;  // whether the renderer is SDL's software one; -1 until asked
   int64_t frame_ = 0;
   int64_t rasterised_ = 0;
 };

@@ -22,6 +22,12 @@
 #include "engine/sdl/renderer.h"
 #include "engine/sdl/transform.h"
 
+// Last: the X headers define names (None, Bool, Status) that other headers use.
+#include <SDL_syswm.h>
+#ifdef SDL_VIDEO_DRIVER_X11
+#include <X11/Xlib.h>
+#endif
+
 namespace desktop {
 
 namespace {
@@ -43,6 +49,9 @@ double MillisecondsSinceStart() {
   }
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - kProcessStart).count();
 }
+
+// The record of the faces found (RememberedFonts), so the next start need not look again.
+constexpr const char* kFontsKey = "FontFiles";
 
 char KeyName(SDL_Keycode sym) {
   if (sym >= SDLK_a && sym <= SDLK_z) return static_cast<char>('A' + (sym - SDLK_a));
@@ -274,8 +283,31 @@ class GpuDisplay : public Display {
   bool lost_ = true;
 };
 
+// Has the X server paint the window's background in the letterbox colour, so that the bars
+// around the canvas need neither be drawn into the window surface nor sent. False (and nothing
+// done) on another display system.
+bool LetterboxByTheServer(SDL_Window* window, const SDL_Surface* surface) {
+#ifdef SDL_VIDEO_DRIVER_X11
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+  ::Display* x = info.info.x11.display;
+  XSetWindowBackground(x, info.info.x11.window, SDL_MapRGB(surface->format, kLetterbox.r, kLetterbox.g, kLetterbox.b));
+  // Painted now as well: until this the window had no background to paint exposed parts with.
+  XClearWindow(x, info.info.x11.window);
+  XFlush(x);
+  return true;
+#else
+  (void)window;
+  (void)surface;
+  return false;
+#endif
+}
+
 // The window's own surface, drawn by the software renderer: only the regions that changed are
-// redrawn and sent to the screen.
+// redrawn and sent to the screen. Where the X server paints the letterbox bars, only the canvas
+// is: a window maximised on a landscape screen is mostly bars, and their part of the surface
+// (two thirds of 33 MB at 3840 x 2160) is then never touched.
 class SurfaceDisplay : public Display {
  public:
   SurfaceDisplay(SDL_Window* w, FontBook& fonts) : window_(w), fonts_(fonts) {}
@@ -291,8 +323,15 @@ class SurfaceDisplay : public Display {
     SDL_RenderSetLogicalSize(renderer_, static_cast<int>(kLogicalW), static_cast<int>(kLogicalH));
     scene_ = std::make_unique<SceneRenderer>(renderer_, fonts_);
     scene_->SetTarget(surface_);
-    // The letterbox bars never change: paint them once per surface.
-    SDL_FillRect(surface_, nullptr, SDL_MapRGB(surface_->format, kLetterbox.r, kLetterbox.g, kLetterbox.b));
+    canvas_ = ToDevice({0, 0, static_cast<int>(kLogicalW), static_cast<int>(kLogicalH)});
+    const bool bars = canvas_.w < surface_->w || canvas_.h < surface_->h;
+    if (bars && !serverBars_) serverBars_ = LetterboxByTheServer(window_, surface_);
+    // The letterbox bars never change: painted once per surface, around the canvas at least.
+    if (serverBars_)
+      FillUnclipped(canvas_);
+    else
+      FillUnclipped({0, 0, surface_->w, surface_->h});
+    barsDrawn_ = !serverBars_;
     whole_ = true;
     return true;
   }
@@ -314,21 +353,23 @@ class SurfaceDisplay : public Display {
     if (regions.empty() && !whole_ && capture.empty()) return false;
     if (!regions.empty()) scene_->DrawRegions(root, regions);
     SDL_RenderFlush(renderer_);
-    if (!capture.empty()) captured = IMG_SavePNG(surface_, capture.c_str()) == 0;
+    if (!capture.empty()) {
+      if (!barsDrawn_) DrawBars();  // the picture is the window's, bars and all
+      captured = IMG_SavePNG(surface_, capture.c_str()) == 0;
+    }
     if (whole_) {
-      SDL_UpdateWindowSurface(window_);
+      if (serverBars_)
+        SDL_UpdateWindowSurfaceRects(window_, &canvas_, 1);
+      else
+        SDL_UpdateWindowSurface(window_);
       whole_ = false;
       return true;
     }
-    SDL_Rect vp;
-    SDL_RenderGetViewport(renderer_, &vp);
     std::vector<SDL_Rect> device;
     for (const SDL_Rect& r : regions) {
-      const int x0 = std::max(0, static_cast<int>(std::floor(static_cast<float>(vp.x + r.x) * sx)) - 1);
-      const int y0 = std::max(0, static_cast<int>(std::floor(static_cast<float>(vp.y + r.y) * sy)) - 1);
-      const int x1 = std::min(surface_->w, static_cast<int>(std::ceil(static_cast<float>(vp.x + r.x + r.w) * sx)) + 1);
-      const int y1 = std::min(surface_->h, static_cast<int>(std::ceil(static_cast<float>(vp.y + r.y + r.h) * sy)) + 1);
-      if (x1 > x0 && y1 > y0) device.push_back({x0, y0, x1 - x0, y1 - y0});
+      SDL_Rect d = ToDevice(r);
+      if (serverBars_ && !SDL_IntersectRect(&d, &canvas_, &d)) continue;
+      if (d.w > 0 && d.h > 0) device.push_back(d);
     }
     if (!device.empty()) SDL_UpdateWindowSurfaceRects(window_, device.data(), static_cast<int>(device.size()));
     return true;
@@ -357,6 +398,36 @@ class SurfaceDisplay : public Display {
   bool lastWhole() const override { return lastWhole_; }
 
  private:
+  // The device pixels a logical rectangle may touch, a pixel more all round.
+  SDL_Rect ToDevice(const SDL_Rect& r) const {
+    float sx = 1, sy = 1;
+    SDL_RenderGetScale(renderer_, &sx, &sy);
+    SDL_Rect vp;
+    SDL_RenderGetViewport(renderer_, &vp);
+    const int x0 = std::max(0, static_cast<int>(std::floor(static_cast<float>(vp.x + r.x) * sx)) - 1);
+    const int y0 = std::max(0, static_cast<int>(std::floor(static_cast<float>(vp.y + r.y) * sy)) - 1);
+    const int x1 = std::min(surface_->w, static_cast<int>(std::ceil(static_cast<float>(vp.x + r.x + r.w) * sx)) + 1);
+    const int y1 = std::min(surface_->h, static_cast<int>(std::ceil(static_cast<float>(vp.y + r.y + r.h) * sy)) + 1);
+    return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+  }
+  // Fills `r` with the letterbox colour, whatever clipping the renderer left on the surface.
+  void FillUnclipped(const SDL_Rect& r) {
+    SDL_Rect clip;
+    SDL_GetClipRect(surface_, &clip);
+    SDL_SetClipRect(surface_, nullptr);
+    SDL_FillRect(surface_, &r, SDL_MapRGB(surface_->format, kLetterbox.r, kLetterbox.g, kLetterbox.b));
+    SDL_SetClipRect(surface_, &clip);
+  }
+  // The bars the X server paints, drawn into the surface too.
+  void DrawBars() {
+    const SDL_Rect bars[] = {{0, 0, surface_->w, canvas_.y},
+                             {0, canvas_.y + canvas_.h, surface_->w, surface_->h - canvas_.y - canvas_.h},
+                             {0, canvas_.y, canvas_.x, canvas_.h},
+                             {canvas_.x + canvas_.w, canvas_.y, surface_->w - canvas_.x - canvas_.w, canvas_.h}};
+    for (const SDL_Rect& b : bars)
+      if (b.w > 0 && b.h > 0) FillUnclipped(b);
+    barsDrawn_ = true;
+  }
   void Drop() {
     scene_.reset();
     if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -369,6 +440,9 @@ class SurfaceDisplay : public Display {
   SDL_Renderer* renderer_ = nullptr;
   std::unique_ptr<SceneRenderer> scene_;
   bool whole_ = true, reopen_ = false, lastWhole_ = true;
+  SDL_Rect canvas_{};        // the device pixels the canvas may touch
+  bool serverBars_ = false;  // the X server paints the bars (the window's background is theirs)
+  bool barsDrawn_ = true;    // the bars are in the surface too
 };
 
 std::unique_ptr<Display> OpenDisplay(SDL_Window* window, FontBook& fonts, std::string& err) {
@@ -397,7 +471,13 @@ int RunWindow(engine::Engine& engine, const Options& options, const WindowExtras
   SDL_SetHint(SDL_HINT_APP_NAME, "Snack Stall");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+  // The game takes no typed text, yet opening the X input method reads the locale's whole table
+  // of compose sequences first: most of what SDL's start costs. Unless the player named a table,
+  // an empty one is read; the variable is gone again before anything is started from the game.
+  const bool noCompose = std::getenv("XCOMPOSEFILE") == nullptr && setenv("XCOMPOSEFILE", "/dev/null", 0) == 0;
+  const int init = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  if (noCompose) unsetenv("XCOMPOSEFILE");
+  if (init != 0) {
     std::cerr << "snackstall: cannot open a window (" << SDL_GetError()
               << "); use --headless for the console or --screenshot FILE\n";
     return 1;
@@ -423,6 +503,10 @@ int RunWindow(engine::Engine& engine, const Options& options, const WindowExtras
     FontFile file;
     FontBook fonts;
     std::string err;
+    // The faces an earlier start found, while their files are there: starting fontconfig costs
+    // more than opening the window.
+    const std::string knownFonts = engine.prefs().GetString(kFontsKey);
+    RememberedFonts(knownFonts);
     if (!ChooseFont(options.font, file, err) || !fonts.Open(file, err)) {
       std::cerr << "snackstall: " << err << "\n";
       TTF_Quit();
@@ -435,6 +519,10 @@ int RunWindow(engine::Engine& engine, const Options& options, const WindowExtras
     std::string why;
     if (!fonts.OpenPictures(why)) engine.log().Info(TextOnlyNote(why));
     engine.fontFiles = fonts.Files();
+    if (const std::string found = FontsToRemember(); !found.empty() && found != knownFonts) {
+      engine.prefs().SetString(kFontsKey, found);
+      engine.prefs().SaveInBackground("the fonts found could not be remembered for the next start");
+    }
 
     // Portrait, as tall as the screen allows up to the design size.
     int h = static_cast<int>(kLogicalH);
@@ -469,11 +557,14 @@ int RunWindow(engine::Engine& engine, const Options& options, const WindowExtras
     engine.openFolder = [](const std::string& folder, std::string& failure) {
       return engine::OpenFolderOnDesktop(folder, failure);
     };
-    std::string iconErr;
-    if (SDL_Surface* icon = DrawIcon(64, options.font, iconErr)) {
-      SDL_SetWindowIcon(window, icon);
-      SDL_FreeSurface(icon);
-    }
+    // Drawn once the first frame is up: nobody waits for the taskbar's picture.
+    auto setIcon = [&] {
+      std::string iconErr;
+      if (SDL_Surface* icon = DrawIcon(64, options.font, iconErr)) {
+        SDL_SetWindowIcon(window, icon);
+        SDL_FreeSurface(icon);
+      }
+    };
     std::unique_ptr<Display> display = OpenDisplay(window, fonts, err);
     if (!display) {
       std::cerr << "snackstall: cannot draw into the window: " << err << "\n";
@@ -567,6 +658,7 @@ int RunWindow(engine::Engine& engine, const Options& options, const WindowExtras
         break;
       }
       if (final || engine.quitRequested()) break;
+      if (frames == 1) setIcon();
 
       const double spent = static_cast<double>(SDL_GetPerformanceCounter() - frameStart) / freq;
       if (spent < period - 0.001) SDL_Delay(static_cast<Uint32>((period - spent) * 1000));
