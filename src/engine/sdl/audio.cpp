@@ -15,52 +15,66 @@ double NoteHz(int semitonesFromA4) {
   return 440.0 * std::pow(2.0, semitonesFromA4 / 12.0);
 }
 
-// (1 - u)^1.6 for u in [0, 1], from a table: the decay of every note of the music, which a
-// pow() per sample would make most of the start-up's sound work.
-double Decay(double u) {
-  constexpr int kSteps = 4096;
+// (1 - u)^1.6 for u in [0, 1] by steps of 1/kDecaySteps, read with a straight line between
+// steps: the decay of every note of the music, which a pow() per sample would make most of the
+// start-up's sound work.
+constexpr int kDecaySteps = 4096;
+const std::vector<double>& DecayTable() {
   static const std::vector<double> table = [] {
-    std::vector<double> t(kSteps + 2);
-    for (int i = 0; i <= kSteps + 1; ++i)
-      t[static_cast<size_t>(i)] = std::pow(std::max(0.0, 1.0 - static_cast<double>(i) / kSteps), 1.6);
+    std::vector<double> t(kDecaySteps + 2);
+    for (int i = 0; i <= kDecaySteps + 1; ++i)
+      t[static_cast<size_t>(i)] = std::pow(std::max(0.0, 1.0 - static_cast<double>(i) / kDecaySteps), 1.6);
     return t;
   }();
-  const double x = std::clamp(u, 0.0, 1.0) * kSteps;
-  const auto i = static_cast<size_t>(x);
-  return table[i] + (table[i + 1] - table[i]) * (x - static_cast<double>(i));
+  return table;
 }
 
-// Soft attack, gentle decay to zero by the end, so notes never click at their edges.
-double Envelope(double t, double length) {
-  const double attack = 0.012;
-  if (t < attack) return t / attack;
-  const double rest = std::max(length - attack, 1e-6);
-  return Decay((t - attack) / rest);
-}
-
-double Triangle(double phase) {
-  const double x = phase - std::floor(phase);
-  return 4.0 * std::fabs(x - 0.5) - 1.0;
+// One note added into `mix`: a soft attack, then a gentle decay to zero by its end, so notes
+// never click at their edges. A soft note is a sine; the others a triangle with a sine an
+// octave up. Every sample is a few multiplications and adds: the sine turns by a fixed angle a
+// sample (a rotation instead of a sin() per sample), the triangle's phase steps on by a constant
+// and the decay is read from its table.
+template <bool kSoft>
+void AddNoteAs(float* out, size_t count, int rate, double lengthSec, double hz, double gain) {
+  const double dt = 1.0 / rate;
+  const double attack = 0.012, toSteps = kDecaySteps / std::max(lengthSec - attack, 1e-6);
+  const double step = kTau * hz / rate * (kSoft ? 1 : 2);
+  const double cs = std::cos(step), sn = std::sin(step);
+  double sine = 0, cosine = 1;
+  const double* decay = DecayTable().data();
+  const double phaseStep = hz * dt;
+  double phase = 0;  // of the triangle, in turns, kept within [0, 1)
+  for (size_t i = 0; i < count; ++i) {
+    const double t = static_cast<double>(i) * dt;
+    double env;
+    if (t < attack) {
+      env = t / attack;
+    } else {
+      const double x = std::min((t - attack) * toSteps, static_cast<double>(kDecaySteps));
+      const auto k = static_cast<size_t>(x);
+      env = decay[k] + (decay[k + 1] - decay[k]) * (x - static_cast<double>(k));
+    }
+    double wave = sine;
+    if constexpr (!kSoft) {
+      wave = 0.7 * (4.0 * std::fabs(phase - 0.5) - 1.0) + 0.3 * sine;
+      phase += phaseStep;
+      if (phase >= 1) phase -= 1;
+    }
+    out[i] += static_cast<float>(gain * env * wave);
+    const double next = sine * cs + cosine * sn;
+    cosine = cosine * cs - sine * sn;
+    sine = next;
+  }
 }
 
 void AddNote(std::vector<float>& mix, int rate, double startSec, double lengthSec, double hz, double gain, bool soft) {
   const auto first = static_cast<size_t>(startSec * rate);
-  const auto count = static_cast<size_t>(lengthSec * rate);
-  // The sines turn by a fixed angle a sample: a rotation instead of a sin() per sample.
-  const double step = kTau * hz / rate;
-  const double c1 = std::cos(step), s1 = std::sin(step), c2 = std::cos(2 * step), s2 = std::sin(2 * step);
-  double sinOne = 0, cosOne = 1, sinTwo = 0, cosTwo = 1;
-  for (size_t i = 0; i < count && first + i < mix.size(); ++i) {
-    const double t = static_cast<double>(i) / rate;
-    const double phase = hz * t;
-    const double wave = soft ? sinOne : 0.7 * Triangle(phase) + 0.3 * sinTwo;
-    mix[first + i] += static_cast<float>(gain * Envelope(t, lengthSec) * wave);
-    const double nextOne = sinOne * c1 + cosOne * s1, nextTwo = sinTwo * c2 + cosTwo * s2;
-    cosOne = cosOne * c1 - sinOne * s1;
-    cosTwo = cosTwo * c2 - sinTwo * s2;
-    sinOne = nextOne;
-    sinTwo = nextTwo;
-  }
+  if (first >= mix.size()) return;
+  const size_t count = std::min(static_cast<size_t>(lengthSec * rate), mix.size() - first);
+  if (soft)
+    AddNoteAs<true>(mix.data() + first, count, rate, lengthSec, hz, gain);
+  else
+    AddNoteAs<false>(mix.data() + first, count, rate, lengthSec, hz, gain);
 }
 
 std::vector<int16_t> ToPcm(const std::vector<float>& mix, double peak) {
@@ -68,7 +82,11 @@ std::vector<int16_t> ToPcm(const std::vector<float>& mix, double peak) {
   for (float v : mix) top = std::max(top, static_cast<double>(std::fabs(v)));
   const double k = peak * 32767.0 / top;
   std::vector<int16_t> out(mix.size());
-  for (size_t i = 0; i < mix.size(); ++i) out[i] = static_cast<int16_t>(std::lround(mix[i] * k));
+  // Rounded half away from zero, as lround() would, without a library call a sample.
+  for (size_t i = 0; i < mix.size(); ++i) {
+    const double v = mix[i] * k;
+    out[i] = static_cast<int16_t>(v < 0 ? v - 0.5 : v + 0.5);
+  }
   return out;
 }
 
