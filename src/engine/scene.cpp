@@ -279,6 +279,11 @@ void Scene::UpdateAll(float dt) {
   }
   const uint64_t arrangement = arrangement_;
   for (size_t k = 0; k < updaters_.size(); ++k) {
+    if (k + 4 < updaters_.size()) {
+      const char* ahead = reinterpret_cast<const char*>(updaters_[k + 4].component);
+      __builtin_prefetch(ahead);
+      __builtin_prefetch(ahead + 64);
+    }
     Component* c = updaters_[k].component;
     if (!c->started_ || c->removed_) continue;
     c->Update(dt);

@@ -51,6 +51,11 @@ struct Fingerprint {
 constexpr uint64_t kTextRefresh = 45;
 thread_local uint64_t collectFrame = 0;
 
+// Asks for the first `lines` cache lines of an object before they are read.
+void Prefetch(const void* p, int lines) {
+  for (int i = 0; i < lines; ++i) __builtin_prefetch(static_cast<const char*>(p) + 64 * i);
+}
+
 bool Empty(const SDL_Rect& r) {
   return r.w <= 0 || r.h <= 0;
 }
@@ -82,6 +87,10 @@ SDL_Rect SceneRenderer::Bounds(const Affine& m, float x0, float y0, float x1, fl
 
 void SceneRenderer::Collect(engine::Node* n, const Affine& parent, bool dim) {
   if (!n->activeSelf() || n->scale.x == 0 || n->scale.y == 0) return;
+  // The tree is scattered over the heap and mostly out of the caches after a frame's sleep: ask
+  // for the components and the children all at once instead of one miss after the other.
+  for (const auto& c : n->components()) Prefetch(c.get(), 3);
+  for (size_t i = 0; i < n->childCount(); ++i) Prefetch(n->child(i), 3);
   const Affine m = parent * LocalOf(*n);
   const Tone tone = ToneOf(*n, dim);
   static const engine::TypeInfo& imageType = engine::TypeOf<engine::Image>();
