@@ -33,6 +33,8 @@ class Component {
   bool created() const { return created_; }
   bool started() const { return started_; }
   bool removed() const { return removed_; }
+  // False for a type that keeps the do-nothing Update: the frame walk passes it by.
+  bool updates() const { return updates_; }
 
  protected:
   Component() = default;
@@ -48,6 +50,7 @@ class Component {
   bool created_ = false;
   bool started_ = false;
   bool removed_ = false;
+  bool updates_ = true;
 };
 
 // Declares the reflection hooks of a component class T; T must define

@@ -29,6 +29,7 @@ void Node::SetActive(bool active) {
   if (active_ == active) return;
   active_ = active;
   scene_->Reshaped();
+  scene_->Rearranged();
   if (active && !destroyed_ && IsLive() && activeInHierarchy()) scene_->OnActivated(this);
 }
 
@@ -65,11 +66,13 @@ Node* Node::AddChild(std::string childName) {
   child->parent_ = this;
   Node* raw = child.get();
   children_.push_back(std::move(child));
+  scene_->Rearranged();
   return raw;
 }
 
-void Node::Attach(std::unique_ptr<Component> c) {
+void Node::Attach(std::unique_ptr<Component> c, bool updates) {
   c->node_ = this;
+  c->updates_ = updates;
   Component* raw = c.get();
   components_.push_back(std::move(c));
   scene_->OnComponentAdded(raw);
@@ -96,6 +99,7 @@ std::unique_ptr<Node> Node::Detach() {
       siblings.erase(it);
       parent_ = nullptr;
       scene_->Reshaped();
+      scene_->Rearranged();
       return owned;
     }
   }

@@ -2,6 +2,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/math.h"
@@ -10,6 +12,11 @@ namespace engine {
 
 class Component;
 class Scene;
+
+// Whether T has an Update of its own (or from a base between it and Component): taking the
+// member's address names the class that declares it.
+template <class T>
+inline constexpr bool kOwnUpdate = !std::is_same_v<decltype(&T::Update), void (Component::*)(float)>;
 
 // One object of the scene tree. Position is the offset of the node's centre from its parent's
 // centre, in logical pixels, x to the right and y downwards; rotation is about the centre, in
@@ -55,21 +62,43 @@ class Node {
   T* Add(Args&&... args) {
     auto c = std::make_unique<T>(std::forward<Args>(args)...);
     T* raw = c.get();
-    Attach(std::move(c));
+    Attach(std::move(c), kOwnUpdate<T>);
     return raw;
   }
   template <class T>
   T* Get() const {
     for (const auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+      if (IsA<T>(*c)) return static_cast<T*>(c.get());
     return nullptr;
+  }
+  // Whether `c` is a T, as dynamic_cast would answer: asked once for each class met and then
+  // remembered, since screens look up their buttons and labels by type every frame. Scenes are
+  // touched from the frame thread only, and so is this.
+  template <class T, class C>
+  static bool IsA(const C& c) {
+    struct Answer {
+      const std::type_info* type;
+      bool is;
+    };
+    constexpr size_t kSlots = 128;  // more than the game has component classes
+    static Answer known[kSlots];
+    const std::type_info* type = &typeid(c);
+    size_t slot = (reinterpret_cast<uintptr_t>(type) >> 4) % kSlots;
+    for (size_t probe = 0; probe < kSlots; ++probe, slot = (slot + 1) % kSlots) {
+      if (known[slot].type == type) return known[slot].is;
+      if (known[slot].type == nullptr) {
+        known[slot] = {type, dynamic_cast<const T*>(&c) != nullptr};
+        return known[slot].is;
+      }
+    }
+    return dynamic_cast<const T*>(&c) != nullptr;
   }
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
   // Removes (and frees at the end of the frame) the first component of type T.
   template <class T>
   bool Remove() {
     for (auto& c : components_)
-      if (dynamic_cast<T*>(c.get())) return RemoveComponent(c.get());
+      if (IsA<T>(*c)) return RemoveComponent(c.get());
     return false;
   }
   bool RemoveComponent(Component* c);
@@ -87,7 +116,7 @@ class Node {
 
  private:
   friend class Scene;
-  void Attach(std::unique_ptr<Component> c);
+  void Attach(std::unique_ptr<Component> c, bool updates);
   std::unique_ptr<Node> Detach();
   void MarkDestroyed();
 

@@ -35,6 +35,7 @@ void Scene::CopyTree(const Node* from, Node* to, std::unordered_map<const Node*,
   for (const auto& c : from->components_) {
     std::unique_ptr<Component> clone = c->Type().clone(*c);
     clone->node_ = to;
+    clone->updates_ = c->updates_;
     compMap[c.get()] = clone.get();
     fresh.push_back(clone.get());
     to->components_.push_back(std::move(clone));
@@ -83,6 +84,7 @@ Node* Scene::Copy(const Node* original, Node* parent) {
 
 void Scene::Destroy(Node* node) {
   if (!node || node->destroyed_ || node == root_.get()) return;
+  Rearranged();
   node->MarkDestroyed();
   if (std::unique_ptr<Node> owned = node->Detach()) graveyard_.push_back(std::move(owned));
 }
@@ -149,6 +151,7 @@ void Scene::Begin() {
 void Scene::OnComponentAdded(Component* c) {
   c->serial_ = ++componentCounter_;
   components_[c->serial_] = c;
+  Rearranged();
   Node* n = c->node_;
   if (begun_ && n->IsLive() && n->activeInHierarchy()) RunCreate(c);
 }
@@ -175,6 +178,7 @@ void Scene::OnActivated(Node* n) {
 void Scene::RetireComponent(std::unique_ptr<Component> c) {
   c->removed_ = true;
   ++removals_;
+  Rearranged();
   // Forget it now: a scheduled call checks its owner by serial, and once the object is freed
   // its address may belong to a new component.
   ForgetComponent(c.get());
@@ -183,6 +187,7 @@ void Scene::RetireComponent(std::unique_ptr<Component> c) {
 
 void Scene::RunPendingStarts() {
   if (pendingStart_.empty()) return;
+  if (pendingStart_.size() == waiting_ && waitingSince_ == arrangement_) return;  // none of them can start yet
   std::vector<Component*> batch;
   batch.swap(pendingStart_);
   for (Component* c : batch) {
@@ -194,27 +199,98 @@ void Scene::RunPendingStarts() {
     c->started_ = true;
     c->OnStart();
   }
+  waiting_ = pendingStart_.size();
+  waitingSince_ = arrangement_;
 }
 
-void Scene::UpdateAll(float dt) {
+bool Scene::UpdateFrom(Node* n, size_t i, float dt) {
+  // Index loop: an update may add components to its own node, or remove some.
+  while (i < n->components_.size()) {
+    Component* c = n->components_[i].get();
+    if (c->started_ && !c->removed_) {
+      c->Update(dt);
+      if (n->destroyed_ || !n->active_) return false;
+    }
+    // When c removed itself (or one before it), the next component now sits at i.
+    if (i < n->components_.size() && n->components_[i].get() == c) ++i;
+  }
+  return !n->destroyed_ && n->active_;
+}
+
+void Scene::WalkTree(float dt) {
   walk_.clear();
   walk_.push_back(root_.get());
   while (!walk_.empty()) {
     Node* n = walk_.back();
     walk_.pop_back();
-    if (n->destroyed_ || !n->active_) continue;
-    // Index loop: an update may add components to its own node, or remove some.
-    for (size_t i = 0; i < n->components_.size();) {
-      Component* c = n->components_[i].get();
-      if (c->started_ && !c->removed_) {
-        c->Update(dt);
-        if (n->destroyed_ || !n->active_) break;
-      }
-      // When c removed itself (or one before it), the next component now sits at i.
-      if (i < n->components_.size() && n->components_[i].get() == c) ++i;
-    }
-    if (n->destroyed_ || !n->active_) continue;
+    if (n->destroyed_ || !n->active_ || !UpdateFrom(n, 0, dt)) continue;
     for (size_t i = n->children_.size(); i-- > 0;) walk_.push_back(n->children_[i].get());
+  }
+}
+
+void Scene::ListTree() {
+  order_.clear();
+  updaters_.clear();
+  ListSubtree(root_.get(), true);
+  listed_ = arrangement_;
+}
+
+void Scene::ListSubtree(Node* n, bool running) {
+  const size_t visit = order_.size();
+  order_.push_back({n, 0});
+  running = running && n->active_;
+  if (running)
+    for (size_t i = 0; i < n->components_.size(); ++i)
+      if (n->components_[i]->updates_) updaters_.push_back({n->components_[i].get(), visit, i});
+  for (const auto& child : n->children_) ListSubtree(child.get(), running);
+  order_[visit].end = order_.size();
+}
+
+void Scene::FinishWalk(size_t entry, float dt) {
+  // The walk had reached updaters_[entry], whose update rearranged the tree: the rest of its
+  // node's components, then everything after it in the order the tree was in at the frame start.
+  // Nodes that came since have nothing started to update yet.
+  const Updater& u = updaters_[entry];
+  Node* n = order_[u.visit].node;
+  size_t at = order_[u.visit].end;
+  if (!n->destroyed_ && n->active_) {
+    size_t i = u.index;
+    if (i < n->components_.size() && n->components_[i].get() == u.component) ++i;
+    if (UpdateFrom(n, i, dt)) at = u.visit + 1;
+  }
+  while (at < order_.size()) {
+    Node* m = order_[at].node;
+    if (m->destroyed_ || !m->active_ || !UpdateFrom(m, 0, dt))
+      at = order_[at].end;
+    else
+      ++at;
+  }
+}
+
+void Scene::UpdateAll(float dt) {
+  if (listed_ != arrangement_) {
+    // A tree rearranged since the last frame is walked as it is; listed once it holds still.
+    if (walked_ != arrangement_) {
+      walked_ = arrangement_;
+      WalkTree(dt);
+      return;
+    }
+    ListTree();
+  }
+  const uint64_t arrangement = arrangement_;
+  for (size_t k = 0; k < updaters_.size(); ++k) {
+    if (k + 4 < updaters_.size()) {
+      const char* ahead = reinterpret_cast<const char*>(updaters_[k + 4].component);
+      __builtin_prefetch(ahead);
+      __builtin_prefetch(ahead + 64);
+    }
+    Component* c = updaters_[k].component;
+    if (!c->started_ || c->removed_) continue;
+    c->Update(dt);
+    if (arrangement_ != arrangement) {
+      FinishWalk(k, dt);
+      return;
+    }
   }
 }
 

@@ -84,6 +84,9 @@ class Scene {
   // A tagged node came, a node went or was switched on or off: what a tag search found may
   // have changed.
   void Reshaped() { ++shape_; }
+  // A node came or went, was switched on or off, or gained or lost a component: what the frame
+  // walk listed may no longer hold.
+  void Rearranged() { ++arrangement_; }
   void Unregister(Node* n) { nodes_.erase(n->id()); }
   void ForgetComponent(Component* c) { components_.erase(c->serial()); }
   void OnComponentAdded(Component* c);
@@ -91,6 +94,16 @@ class Scene {
   void RunCreate(Component* c);
   void OnActivated(Node* n);
   void RetireComponent(std::unique_ptr<Component> c);
+  // The frame walk. While the tree keeps its arrangement from one frame to the next, the updates
+  // run from a list of just the components that have an Update of their own; a frame that
+  // rearranges the tree finishes the walk node by node, as the tree itself would be walked.
+  void WalkTree(float dt);
+  void ListTree();
+  void ListSubtree(Node* n, bool running);
+  void FinishWalk(size_t entry, float dt);
+  // Updates the started components of `n` from index `i` on; false when one of them switched
+  // `n` off or destroyed it, so its children are not walked.
+  static bool UpdateFrom(Node* n, size_t i, float dt);
   static void CopyTree(const Node* from, Node* to, std::unordered_map<const Node*, Node*>& nodeMap,
                        std::unordered_map<const Component*, Component*>& compMap, std::vector<Component*>& fresh);
 
@@ -101,6 +114,27 @@ class Scene {
   std::vector<std::unique_ptr<Component>> removedComponents_;
   std::vector<Component*> pendingStart_;
   std::vector<Node*> walk_;  // reused traversal stack, so a frame allocates nothing
+  // Every node of the running tree, switched off or not, parents before children, with the end
+  // of its subtree in this list.
+  struct Visit {
+    Node* node;
+    size_t end;
+  };
+  std::vector<Visit> order_;
+  // The components on running nodes that have an Update, in walk order: where their node is in
+  // order_ and where they are among its components.
+  struct Updater {
+    Component* component;
+    size_t visit, index;
+  };
+  std::vector<Updater> updaters_;
+  uint64_t arrangement_ = 1;
+  uint64_t listed_ = 0;  // the arrangement the lists were made for
+  uint64_t walked_ = 0;  // the arrangement the last frame walked
+  // The components waiting at the last frame start for their node to be switched on: while the
+  // arrangement stays the same, they go on waiting.
+  uint64_t waitingSince_ = 0;
+  size_t waiting_ = 0;
   std::unordered_map<uint64_t, Node*> nodes_;
   std::unordered_map<uint64_t, Component*> components_;
   uint64_t nodeCounter_ = 0;

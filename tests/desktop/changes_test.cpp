@@ -97,6 +97,36 @@ TEST_F(Changes, TextChangesRepaintTheTextsWholeExtent) {
   EXPECT_TRUE(Covers(off.DrawChanges(root), 270, 180)) << "a colour change is a change";
 }
 
+// A still screen looks up nothing for its labels frame after frame, yet keeps their textures:
+// a redraw over a label after a long rest draws it from the cache, and a change after the rest
+// is seen.
+TEST_F(Changes, AnUnchangedLabelKeepsItsTextureThroughALongRest) {
+  off.DrawChanges(root);
+  const int64_t rasterised = off.scene().text().rasterised();
+  for (int i = 0; i < 300; ++i) ASSERT_TRUE(off.DrawChanges(root).empty()) << "frame " << i;
+  bar->position = {0, -300, 0};  // over the label
+  EXPECT_TRUE(Covers(off.DrawChanges(root), 270, 180));
+  EXPECT_EQ(off.scene().text().rasterised(), rasterised) << "the label's text was rasterised again";
+  for (int i = 0; i < 100; ++i) off.DrawChanges(root);
+  text->text = "第2天";
+  EXPECT_TRUE(Covers(off.DrawChanges(root), 270, 180));
+}
+
+// The items of two drawings are matched in order: one gone ahead of a label leaves the label's
+// own change to be seen, and the screen is at rest again after.
+TEST_F(Changes, ANodeGoneAheadOfAChangedLabelRepaintsBothPlaces) {
+  off.DrawChanges(root);
+  eng.scene().Destroy(bar);
+  text->text = "第3天";
+  const auto r = off.DrawChanges(root);
+  EXPECT_TRUE(Covers(r, 270, 780)) << "where the bar was";
+  EXPECT_TRUE(Covers(r, 270, 180)) << "the label";
+  EXPECT_FALSE(Covers(r, 270, 480));
+  EXPECT_TRUE(off.DrawChanges(root).empty());
+  text->text = "第4天";
+  EXPECT_TRUE(Covers(off.DrawChanges(root), 270, 180));
+}
+
 // A node that comes, is hidden or goes repaints its own place, not the screen: a tip popping
 // up or a row added to a list leaves the rest of the picture alone.
 TEST_F(Changes, AddedRemovedOrHiddenNodesRepaintOnlyTheirPlace) {

@@ -2,6 +2,9 @@
 // about nodes, creation and start steps, the order of one frame, tag search, template copies
 // and destroy.
 #include <cmath>
+#include <map>
+#include <tuple>
+#include <utility>
 
 #include "engine/ui.h"
 #include "probe.h"
@@ -67,6 +70,34 @@ TEST_F(SceneTest, ChildrenKeepTheirOrderAndIndex) {
   EXPECT_EQ(list->child(1)->name, "b");
   EXPECT_EQ(list->child(2)->IndexInParent(), 2);
   EXPECT_EQ(list->child(3), nullptr);
+}
+
+// A probe of another class that keeps the probe's own Update.
+class LoudProbe : public Probe {
+  ENGINE_COMPONENT(LoudProbe)
+ public:
+  using Probe::Probe;
+  static void Reflect(engine::TypeBuilder<LoudProbe>&) {}
+};
+
+TEST_F(SceneTest, GetAndRemoveByTypeAnswerForSubclassesAsACastWouldWhicheverIsAskedFirst) {
+  Node* plain = root()->AddChild("Plain");
+  plain->Add<engine::Label>();
+  Probe* probe = plain->Add<Probe>("probe");
+  Node* loud = root()->AddChild("Loud");
+  loud->Add<engine::Label>();
+  LoudProbe* derived = loud->Add<LoudProbe>("loud");
+  // The base asked for the derived class before the derived class was met, and the other way.
+  EXPECT_EQ(plain->Get<LoudProbe>(), nullptr);
+  EXPECT_EQ(loud->Get<LoudProbe>(), derived);
+  EXPECT_EQ(loud->Get<Probe>(), derived);
+  EXPECT_EQ(plain->Get<Probe>(), probe);
+  EXPECT_EQ(plain->Get<LoudProbe>(), nullptr);
+  EXPECT_EQ(loud->Get<engine::Button>(), nullptr);
+  EXPECT_FALSE(plain->Remove<LoudProbe>());
+  EXPECT_TRUE(loud->Remove<Probe>());
+  EXPECT_EQ(loud->Get<Probe>(), nullptr);
+  EXPECT_NE(loud->Get<engine::Label>(), nullptr);
 }
 
 // ---- creation and start -----------------------------------------------------------------------
@@ -420,6 +451,112 @@ TEST_F(SceneTest, RemovingAComponentInItsOwnUpdateDoesNotSkipItsNeighbour) {
   EXPECT_EQ(n->Get<Probe>(), second);
   EXPECT_THAT(Entries("freed:"), ElementsAre("freed:First"));
 }
+
+// ---- the walk of a tree at rest ---------------------------------------------------------------
+
+// What one frame updates when a component rearranges the tree in its update, the same whether
+// the tree had held still for frames before (and the walk had listed what to update) or had
+// just changed:
+//   Root ─ A (a) ─ A1 (a1)
+//        ├ B (b1, b2, a label) ─ B1 (b11)
+//        ├ Off (off: started, then switched off)
+//        ├ Late (late: built switched off, never created)
+//        └ Z (z, and loud, a probe of a subclass)
+struct Rearranging {
+  const char* what;
+  const char* actor;  // the probe whose update does it
+  std::function<void(engine::Scene&, std::map<std::string, Probe*>&)> act;
+  std::vector<std::string> updated;      // in that frame
+  std::vector<std::string> updatedNext;  // in the frame after
+};
+
+void PrintTo(const Rearranging& r, std::ostream* os) {
+  *os << r.what;
+}
+
+class WalkAtRest : public World, public ::testing::WithParamInterface<std::tuple<Rearranging, bool>> {};
+
+TEST_P(WalkAtRest, UpdatesWhatTheTreeWalkWouldReach) {
+  const auto& [c, atRest] = GetParam();
+  std::map<std::string, Probe*> p;
+  auto add = [&](Node* n, const std::string& name) { p[name] = n->Add<Probe>(name); };
+  Node* a = root()->AddChild("A");
+  add(a, "a");
+  add(a->AddChild("A1"), "a1");
+  Node* b = root()->AddChild("B");
+  add(b, "b1");
+  add(b, "b2");
+  b->Add<engine::Label>();
+  add(b->AddChild("B1"), "b11");
+  Node* off = root()->AddChild("Off");
+  add(off, "off");
+  Node* late = root()->AddChild("Late");
+  add(late, "late");
+  late->SetActive(false);
+  Node* z = root()->AddChild("Z");
+  add(z, "z");
+  p["loud"] = z->Add<LoudProbe>("loud");
+  Begin();
+  Frame();
+  off->SetActive(false);
+  for (int i = 0; i < 3; ++i) Frame();
+  if (!atRest) scene().Destroy(root()->AddChild("Passing"));
+  bool done = false;
+  p[c.actor]->onUpdate = [&](Probe&) {
+    if (!std::exchange(done, true)) c.act(scene(), p);
+  };
+  Journal().clear();
+  Frame();
+  EXPECT_EQ(Entries("update:"), c.updated) << c.what;
+  Journal().clear();
+  Frame();
+  EXPECT_EQ(Entries("update:"), c.updatedNext) << c.what << ", the frame after";
+}
+
+std::vector<std::string> Updates(std::initializer_list<const char*> names) {
+  std::vector<std::string> out;
+  for (const char* n : names) out.push_back(std::string("update:") + n);
+  return out;
+}
+
+const Rearranging kRearrangings[] = {
+    {"nothing", "a", [](auto&, auto&) {}, Updates({"a", "a1", "b1", "b2", "b11", "z", "loud"}),
+     Updates({"a", "a1", "b1", "b2", "b11", "z", "loud"})},
+    {"a node ahead switched off", "a", [](auto&, auto& p) { p["b1"]->node()->SetActive(false); },
+     Updates({"a", "a1", "z", "loud"}), Updates({"a", "a1", "z", "loud"})},
+    {"a node ahead switched on", "a", [](auto&, auto& p) { p["off"]->node()->SetActive(true); },
+     Updates({"a", "a1", "b1", "b2", "b11", "off", "z", "loud"}),
+     Updates({"a", "a1", "b1", "b2", "b11", "off", "z", "loud"})},
+    {"a node never made switched on", "a", [](auto&, auto& p) { p["late"]->node()->SetActive(true); },
+     Updates({"a", "a1", "b1", "b2", "b11", "z", "loud"}),
+     Updates({"a", "a1", "b1", "b2", "b11", "late", "z", "loud"})},
+    {"its own node switched off", "a", [](auto&, auto& p) { p["a"]->node()->SetActive(false); },
+     Updates({"a", "b1", "b2", "b11", "z", "loud"}), Updates({"b1", "b2", "b11", "z", "loud"})},
+    {"its own node destroyed", "b1", [](auto& scene, auto& p) { scene.Destroy(p["b1"]->node()); },
+     Updates({"a", "a1", "b1", "z", "loud"}), Updates({"a", "a1", "z", "loud"})},
+    {"a node behind destroyed", "z", [](auto& scene, auto& p) { scene.Destroy(p["a"]->node()); },
+     Updates({"a", "a1", "b1", "b2", "b11", "z", "loud"}), Updates({"b1", "b2", "b11", "z", "loud"})},
+    {"its neighbour removed", "b1", [](auto&, auto& p) { p["b1"]->node()->RemoveComponent(p["b2"]); },
+     Updates({"a", "a1", "b1", "b11", "z", "loud"}), Updates({"a", "a1", "b1", "b11", "z", "loud"})},
+    {"itself removed", "b1", [](auto&, auto& p) { p["b1"]->node()->RemoveComponent(p["b1"]); },
+     Updates({"a", "a1", "b1", "b2", "b11", "z", "loud"}), Updates({"a", "a1", "b2", "b11", "z", "loud"})},
+    {"a component and a node added ahead", "a",
+     [](auto&, auto& p) {
+       p["b1"]->node()->template Add<Probe>("new");
+       p["z"]->node()->AddChild("Z1")->template Add<Probe>("z1");
+     },
+     Updates({"a", "a1", "b1", "b2", "b11", "z", "loud"}),
+     Updates({"a", "a1", "b1", "b2", "new", "b11", "z", "loud", "z1"})},
+};
+
+INSTANTIATE_TEST_SUITE_P(SceneTest, WalkAtRest,
+                         ::testing::Combine(::testing::ValuesIn(kRearrangings), ::testing::Bool()),
+                         [](const auto& info) {
+                           std::string name = std::get<0>(info.param).what;
+                           for (char& ch : name)
+                             if (ch == ' ') ch = '_';
+                           return name + (std::get<1>(info.param) ? "_AtRest" : "_JustChanged");
+                         });
 
 // ---- pause -----------------------------------------------------------------------------------
 

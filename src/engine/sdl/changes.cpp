@@ -10,13 +10,26 @@ namespace desktop {
 
 namespace {
 
-// FNV-1a over the bytes of each value: cheap, and a collision only costs a missed redraw of
-// one item until its next change.
+// Eight bytes at a step, each step a multiply and a fold: cheap, and a collision only costs a
+// missed redraw of one item until its next change.
 struct Fingerprint {
   uint64_t h = 1469598103934665603ull;
+  void Word(uint64_t w) {
+    h = (h ^ w) * 0x9E3779B97F4A7C15ull;
+    h ^= h >> 29;
+  }
   void Bytes(const void* p, size_t n) {
     const auto* b = static_cast<const uint8_t*>(p);
-    for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+    for (; n >= 8; b += 8, n -= 8) {
+      uint64_t w;
+      std::memcpy(&w, b, 8);
+      Word(w);
+    }
+    if (n > 0) {
+      uint64_t w = 0;
+      std::memcpy(&w, b, n);
+      Word(w ^ uint64_t{n} << 59);
+    }
   }
   template <class T>
   void Add(const T& v) {
@@ -32,6 +45,16 @@ struct Fingerprint {
     Bytes(f, sizeof f);
   }
 };
+
+// Frames between two lookups of an unchanged label's texture: fewer than the text cache keeps
+// an unused texture for.
+constexpr uint64_t kTextRefresh = 45;
+thread_local uint64_t collectFrame = 0;
+
+// Asks for the first `lines` cache lines of an object before they are read.
+void Prefetch(const void* p, int lines) {
+  for (int i = 0; i < lines; ++i) __builtin_prefetch(static_cast<const char*>(p) + 64 * i);
+}
 
 bool Empty(const SDL_Rect& r) {
   return r.w <= 0 || r.h <= 0;
@@ -64,6 +87,10 @@ SDL_Rect SceneRenderer::Bounds(const Affine& m, float x0, float y0, float x1, fl
 
 void SceneRenderer::Collect(engine::Node* n, const Affine& parent, bool dim) {
   if (!n->activeSelf() || n->scale.x == 0 || n->scale.y == 0) return;
+  // The tree is scattered over the heap and mostly out of the caches after a frame's sleep: ask
+  // for the components and the children all at once instead of one miss after the other.
+  for (const auto& c : n->components()) Prefetch(c.get(), 3);
+  for (size_t i = 0; i < n->childCount(); ++i) Prefetch(n->child(i), 3);
   const Affine m = parent * LocalOf(*n);
   const Tone tone = ToneOf(*n, dim);
   static const engine::TypeInfo& imageType = engine::TypeOf<engine::Image>();
@@ -126,9 +153,9 @@ void SceneRenderer::Collect(engine::Node* n, const Affine& parent, bool dim) {
       if (item.edge < 0) item.shape = f.h;
     } else if (&c->Type() == &labelType) {
       const auto& label = static_cast<const engine::Label&>(*c);
-      TextStyle style;
-      // The texture's size is the text's real extent, which may run past its node.
-      const TextCache::Entry* e = LabelEntry(label, *n, tone, style);
+      // Everything the texture and its place follow from; the size a label shrinks to is
+      // decided by these too.
+      TextStyle style = LabelStyle(label, *n, tone);
       f.Add(label.text);
       f.Add(label.prefix);
       f.Add(label.prefixColor);
@@ -140,7 +167,14 @@ void SceneRenderer::Collect(engine::Node* n, const Affine& parent, bool dim) {
       f.Add(style.align);
       f.Add(style.wrapWidth);
       f.Add(label.alignTop);
-      if (e) {
+      f.Add(label.shrinkToFit);
+      const Item* was = cursor_ < drawn_.size() && drawn_[cursor_].key == item.key ? &drawn_[cursor_] : nullptr;
+      if (was && was->look == f.h && (collectFrame + n->id()) % kTextRefresh != 0) {
+        // As last drawn: the same texture in the same place. Now and then the texture is looked
+        // up all the same, so the text cache keeps it while it is on the screen.
+        item.box = was->box;
+      } else if (const TextCache::Entry* e = LabelEntry(label, *n, tone, style)) {
+        // The texture's size is the text's real extent, which may run past its node.
         float q[4];
         TextQuad(*e, style.align, -hw, hw, LabelTop(label, *n), q);
         item.box = Bounds(m, q[0], q[1], q[0] + q[2], q[1] + q[3]);
@@ -182,6 +216,8 @@ void SceneRenderer::Collect(engine::Node* n, const Affine& parent, bool dim) {
     }
     item.look = f.h;
     items_.push_back(item);
+    // The last drawing's item for the next one, when the two lists still run side by side.
+    if (cursor_ < drawn_.size() && drawn_[cursor_].key == item.key) ++cursor_;
   }
   for (size_t i = 0; i < n->childCount(); ++i) Collect(n->child(i), m, tone.dim);
 }
@@ -191,6 +227,8 @@ std::vector<SDL_Rect> SceneRenderer::Prepare(engine::Node* root) {
   pictures_.EndFrame();
   items_.clear();
   overlayFrom_ = overlayTo_ = 0;
+  cursor_ = 0;
+  ++collectFrame;
   if (root) Collect(root, Affine::Translate(screenW_ / 2, screenH_ / 2), false);
 
   const SDL_Rect screen{0, 0, static_cast<int>(std::ceil(screenW_)), static_cast<int>(std::ceil(screenH_))};
@@ -199,21 +237,42 @@ std::vector<SDL_Rect> SceneRenderer::Prepare(engine::Node* root) {
 
   // Items are matched by their node and component: one that came (a tip, a new row) is drawn
   // where it is, one that went is painted over where it was, and the rest of the screen stays.
-  // Nodes never move within the tree, so the items both frames have keep their order.
-  drawnAt_.clear();
-  for (size_t j = 0; j < drawn_.size(); ++j) drawnAt_.emplace(drawn_[j].key, j);
-  PlanOverlay(screen);
+  // Nodes never move within the tree, so the items both frames have keep their order: each is
+  // looked for first where the last match leaves off, and only when it is not there by key.
+  std::vector<bool> matched(drawn_.size());
+  bool keyed = false;
+  auto keyDrawn = [&] {
+    if (keyed) return;
+    drawnAt_.clear();
+    for (size_t k = 0; k < drawn_.size(); ++k) drawnAt_.emplace(drawn_[k].key, k);
+    keyed = true;
+  };
+  // A panel that opened is drawn over the rest afterwards; when every item of the last drawing
+  // came again in the same order, nothing is new and there is none.
+  if (cursor_ != drawn_.size() || items_.size() != drawn_.size()) {
+    keyDrawn();
+    PlanOverlay(screen);
+  }
+  size_t next = 0;
   std::vector<SDL_Rect> dirty;
   for (size_t i = 0; i < items_.size(); ++i) {
     if (i >= overlayFrom_ && i < overlayTo_) continue;  // drawn over the rest afterwards
     const Item& now = items_[i];
-    const auto found = drawnAt_.find(now.key);
-    if (found == drawnAt_.end()) {
+    size_t j = drawn_.size();
+    if (next < drawn_.size() && drawn_[next].key == now.key && !matched[next]) {
+      j = next;
+    } else {
+      keyDrawn();
+      if (const auto found = drawnAt_.find(now.key); found != drawnAt_.end() && !matched[found->second])
+        j = found->second;
+    }
+    if (j == drawn_.size()) {
       if (!Empty(now.box)) dirty.push_back(now.box);
       continue;
     }
-    const Item& was = drawn_[found->second];
-    drawnAt_.erase(found);
+    matched[j] = true;
+    next = j + 1;
+    const Item& was = drawn_[j];
     if (now.look == was.look && SDL_RectEquals(&now.box, &was.box)) {
       changed_[i] = 0;
       continue;
@@ -237,8 +296,8 @@ std::vector<SDL_Rect> SceneRenderer::Prepare(engine::Node* root) {
     if (!Empty(was.box)) dirty.push_back(was.box);
     if (!Empty(now.box)) dirty.push_back(now.box);
   }
-  for (const auto& [key, j] : drawnAt_)
-    if (!Empty(drawn_[j].box)) dirty.push_back(drawn_[j].box);
+  for (size_t j = 0; j < drawn_.size(); ++j)
+    if (!matched[j] && !Empty(drawn_[j].box)) dirty.push_back(drawn_[j].box);
   for (auto& r : dirty)
     if (!SDL_IntersectRect(&r, &screen, &r)) r = {};
   dirty.erase(std::remove_if(dirty.begin(), dirty.end(), Empty), dirty.end());
