@@ -97,9 +97,23 @@ void Create::Refresh() {
 
 void Create::CalculateProbability() {
   if (!_playerAttribute) _playerAttribute = PlayerAttribute::getInstance();
-  const int64_t candidateWeight = TotalWeight(Candidates());
   const int64_t empty = research::EmptyWeight(emptyWeight, _playerAttribute->cookPoint);
-  SetText(Probability, "成功概率：" + std::to_string(research::ChancePercent(candidateWeight, empty)) + "%");
+  const int32_t percent = research::ChancePercent(CandidateWeight(), empty);
+  const engine::Label* label = engine::LabelOf(Probability);
+  if (chanceShown_ && percent == shownPercent_ && (!label || label->text == shownChance_)) return;
+  shownChance_ = "成功概率：" + std::to_string(percent) + "%";
+  shownPercent_ = percent;
+  chanceShown_ = true;
+  SetText(Probability, shownChance_);
+}
+
+int64_t Create::CandidateWeight() const {
+  const LoadMealData* table = _loadMealData ? _loadMealData : LoadMealData::getInstance();
+  const PlayerAttribute* player = _playerAttribute ? _playerAttribute : PlayerAttribute::getInstance();
+  int64_t sum = 0;
+  for (auto [id, meal] : table->dbDictionary)
+    if (!player->meals.contains(id) && meal.ifDark == 0) sum += meal.weight;
+  return sum;
 }
 
 void Create::CreateOneNewMeal() {

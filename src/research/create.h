@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/component.h"
@@ -78,4 +79,10 @@ class Create : public engine::Component {
   // The reward of the result now held (cook points or empty weight) has been applied. Cleared
   // by each draw, so showing one result twice, or again after an idle reward, pays once.
   bool _compensated = false;
+  // The summed weight of Candidates(), counted without making the list.
+  int64_t CandidateWeight() const;
+  // The chance the probability label was last given, and its text.
+  std::string shownChance_;
+  int32_t shownPercent_ = 0;
+  bool chanceShown_ = false;
 };
