@@ -107,10 +107,23 @@ void Create::CalculateProbability() {
   SetText(Probability, shownChance_);
 }
 
-int64_t Create::CandidateWeight() const {
+int64_t Create::CandidateWeight() {
   const LoadMealData* table = _loadMealData ? _loadMealData : LoadMealData::getInstance();
   const PlayerAttribute* player = _playerAttribute ? _playerAttribute : PlayerAttribute::getInstance();
-  int64_t sum = 0;
+  bool same =
+      weighed_ && weighedTableSize_ == table->dbDictionary.size() && weighedOwned_.size() == player->meals.size();
+  size_t at = 0;
+  for (auto [id, level] : player->meals) {
+    if (!same) break;
+    same = weighedOwned_[at++] == id;
+  }
+  if (same) return weighedSum_;
+  weighedOwned_.clear();
+  for (auto [id, level] : player->meals) weighedOwned_.push_back(id);
+  weighedTableSize_ = table->dbDictionary.size();
+  weighed_ = true;
+  int64_t& sum = weighedSum_;
+  sum = 0;
   for (auto [id, meal] : table->dbDictionary)
     if (!player->meals.contains(id) && meal.ifDark == 0) sum += meal.weight;
   return sum;
