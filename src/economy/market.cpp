@@ -124,7 +124,13 @@ void Market::Update(float dt) {
 void Market::RefreshProgress() {
   // Whole seconds, rounded up: the redraw comes when the count would show 0.
   const float left = std::max(0.0f, refreshTime - time);
-  SetText(Countdown, std::to_string(static_cast<int64_t>(std::ceil(left))) + "秒");
+  const auto seconds = static_cast<int64_t>(std::ceil(left));
+  const engine::Label* label = Countdown ? Countdown->Get<engine::Label>() : nullptr;
+  if (seconds != shownSeconds_ || (label && label->text != shownCountdown_)) {
+    shownSeconds_ = seconds;
+    shownCountdown_ = std::to_string(seconds) + "秒";
+    SetText(Countdown, shownCountdown_);
+  }
   if (!Full) return;
   if (auto* img = Full->Get<engine::Image>()) img->fillAmount = refreshTime > 0 ? time / refreshTime : 1.0f;
 }
@@ -222,7 +228,18 @@ void Goods::Init() {
 void Goods::Refresh() {
   if (!_playerAttribute) _playerAttribute = PlayerAttribute::getInstance();
   const int32_t* have = _playerAttribute->warehouse.find(id);
-  SetText(Have, have ? std::to_string(*have) : "0");
+  const Shown now{have ? *have : 0,
+                  _playerAttribute->money,
+                  price,
+                  _playerAttribute->StoredUnits(),
+                  _playerAttribute->capacityMax,
+                  {BuyOneButton, BuyTenButton, BuyOneHundredButton}};
+  const engine::Label* haveLabel = Have ? Have->Get<engine::Label>() : nullptr;
+  if (haveShown_ && now == shown_ && (!haveLabel || haveLabel->text == shownHave_)) return;
+  shown_ = now;
+  shownHave_ = std::to_string(now.have);
+  haveShown_ = true;
+  SetText(Have, shownHave_);
   // The same tests as a purchase: money first, then room.
   auto can = [&](int32_t count) {
     return _playerAttribute->money >= static_cast<int64_t>(price) * count &&

@@ -57,6 +57,9 @@ class Market : public engine::Component {
  private:
   LoadMaterialData* _loadMaterialData = nullptr;
   PlayerAttribute* _playerAttribute = nullptr;
+  // The countdown's last text and the whole seconds it was made from.
+  std::string shownCountdown_;
+  int64_t shownSeconds_ = -1;
 };
 
 // One market offer: a material at the price drawn for it, bought 1, 10 or 100 units at a time.
@@ -99,4 +102,19 @@ class Goods : public engine::Component {
 
   PlayerAttribute* _playerAttribute = nullptr;
   LoadMaterialData* _loadMaterialData = nullptr;
+
+  // What the stock count and the buy buttons were last drawn from: the units of this material,
+  // the money, the price and the warehouse's fill and room. Refresh redraws when one differs.
+  struct Shown {
+    int32_t have = 0;
+    int32_t money = 0;
+    int32_t price = 0;
+    int64_t stored = 0;
+    int32_t capacityMax = 0;
+    engine::Node* buttons[3] = {nullptr, nullptr, nullptr};
+    bool operator==(const Shown&) const = default;
+  };
+  Shown shown_;
+  std::string shownHave_;
+  bool haveShown_ = false;
 };

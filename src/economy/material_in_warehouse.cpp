@@ -42,7 +42,12 @@ void MaterialInWarehouse::Init() {
 void MaterialInWarehouse::Refresh() {
   if (!_playerAttribute) _playerAttribute = PlayerAttribute::getInstance();
   if (const int32_t* have = _playerAttribute->warehouse.find(id)) {
-    SetText(Have, std::to_string(*have));
+    const engine::Label* label = engine::LabelOf(Have);
+    if (haveShown_ && *have == shownCount_ && (!label || label->text == shownHave_)) return;
+    shownHave_ = std::to_string(*have);
+    shownCount_ = *have;
+    haveShown_ = true;
+    SetText(Have, shownHave_);
     ui::SetAvailable(SellOneButton, *have >= 1);
     ui::SetAvailable(SellTenButton, *have >= 10);
     ui::SetAvailable(SellOneHundredButton, *have >= 100);
@@ -108,7 +113,15 @@ void Capacity::Refresh() {
   if (!_playerAttribute) _playerAttribute = PlayerAttribute::getInstance();
   capacityMax = _playerAttribute->capacityMax;
   capacityCurrent = GetCurrentCapacity();
-  SetText(CapacityShow, std::to_string(capacityCurrent) + "/" + std::to_string(capacityMax));
+  const engine::Label* label = engine::LabelOf(CapacityShow);
+  if (!textShown_ || capacityCurrent != shownCurrent_ || capacityMax != shownMax_ ||
+      (label && label->text != shownText_)) {
+    shownText_ = std::to_string(capacityCurrent) + "/" + std::to_string(capacityMax);
+    shownCurrent_ = capacityCurrent;
+    shownMax_ = capacityMax;
+    textShown_ = true;
+    SetText(CapacityShow, shownText_);
+  }
   if (auto* img = CapacityBar ? CapacityBar->Get<engine::Image>() : nullptr)
     img->fillAmount =
         capacityMax > 0 ? std::min(1.0f, static_cast<float>(capacityCurrent) / static_cast<float>(capacityMax)) : 1.0f;

@@ -42,6 +42,10 @@ class MaterialInWarehouse : public engine::Component {
 
   PlayerAttribute* _playerAttribute = nullptr;
   LoadMaterialData* _loadMaterialData = nullptr;
+  // The stock count the row was last drawn from, and the text its label got.
+  std::string shownHave_;
+  int32_t shownCount_ = 0;
+  bool haveShown_ = false;
 };
 
 // The capacity label: units stored, "/", the warehouse's maximum.
@@ -62,4 +66,9 @@ class Capacity : public engine::Component {
 
  private:
   PlayerAttribute* _playerAttribute = nullptr;
+  // The label's last text and the units and maximum it was made from.
+  std::string shownText_;
+  int32_t shownCurrent_ = 0;
+  int32_t shownMax_ = 0;
+  bool textShown_ = false;
 };

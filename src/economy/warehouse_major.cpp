@@ -69,13 +69,19 @@ void WarehouseMajor::Update(float) {
 
 void WarehouseMajor::RefreshIntro() {
   if (!_playerAttribute) _playerAttribute = PlayerAttribute::getInstance();
-  if (_playerAttribute->capacityMax >= maxCapacity) {
-    if (UpgradeButton) UpgradeButton->SetActive(false);
-    SetText(IntroText, "仓库容量已达到上限");
-  } else {
-    if (UpgradeButton) UpgradeButton->SetActive(true);
-    SetText(IntroText, "花费" + std::to_string(upgradeSpend) + "元提升仓库" + std::to_string(upgradeCapacity) + "容量");
-  }
+  const bool full = _playerAttribute->capacityMax >= maxCapacity;
+  if (UpgradeButton) UpgradeButton->SetActive(!full);
+  const engine::Label* label = engine::LabelOf(IntroText);
+  if (introShown_ && full == shownFull_ && upgradeSpend == shownSpend_ && upgradeCapacity == shownStep_ &&
+      (!label || label->text == shownIntro_))
+    return;
+  shownIntro_ = full ? "仓库容量已达到上限"
+                     : "花费" + std::to_string(upgradeSpend) + "元提升仓库" + std::to_string(upgradeCapacity) + "容量";
+  shownFull_ = full;
+  shownSpend_ = upgradeSpend;
+  shownStep_ = upgradeCapacity;
+  introShown_ = true;
+  SetText(IntroText, shownIntro_);
 }
 
 void WarehouseMajor::RefreshProgress() {

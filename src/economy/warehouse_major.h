@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "engine/component.h"
 
@@ -41,4 +42,10 @@ class WarehouseMajor : public engine::Component {
 
   LoadMaterialData* _loadMaterialData = nullptr;
   PlayerAttribute* _playerAttribute = nullptr;
+  // The intro's last text and the spend and step it was made from (full: the top was reached).
+  std::string shownIntro_;
+  int32_t shownSpend_ = 0;
+  int32_t shownStep_ = 0;
+  bool shownFull_ = false;
+  bool introShown_ = false;
 };

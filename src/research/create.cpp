@@ -97,9 +97,36 @@ void Create::Refresh() {
 
 void Create::CalculateProbability() {
   if (!_playerAttribute) _playerAttribute = PlayerAttribute::getInstance();
-  const int64_t candidateWeight = TotalWeight(Candidates());
   const int64_t empty = research::EmptyWeight(emptyWeight, _playerAttribute->cookPoint);
-  SetText(Probability, "成功概率：" + std::to_string(research::ChancePercent(candidateWeight, empty)) + "%");
+  const int32_t percent = research::ChancePercent(CandidateWeight(), empty);
+  const engine::Label* label = engine::LabelOf(Probability);
+  if (chanceShown_ && percent == shownPercent_ && (!label || label->text == shownChance_)) return;
+  shownChance_ = "成功概率：" + std::to_string(percent) + "%";
+  shownPercent_ = percent;
+  chanceShown_ = true;
+  SetText(Probability, shownChance_);
+}
+
+int64_t Create::CandidateWeight() {
+  const LoadMealData* table = _loadMealData ? _loadMealData : LoadMealData::getInstance();
+  const PlayerAttribute* player = _playerAttribute ? _playerAttribute : PlayerAttribute::getInstance();
+  bool same =
+      weighed_ && weighedTableSize_ == table->dbDictionary.size() && weighedOwned_.size() == player->meals.size();
+  size_t at = 0;
+  for (auto [id, level] : player->meals) {
+    if (!same) break;
+    same = weighedOwned_[at++] == id;
+  }
+  if (same) return weighedSum_;
+  weighedOwned_.clear();
+  for (auto [id, level] : player->meals) weighedOwned_.push_back(id);
+  weighedTableSize_ = table->dbDictionary.size();
+  weighed_ = true;
+  int64_t& sum = weighedSum_;
+  sum = 0;
+  for (auto [id, meal] : table->dbDictionary)
+    if (!player->meals.contains(id) && meal.ifDark == 0) sum += meal.weight;
+  return sum;
 }
 
 void Create::CreateOneNewMeal() {

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/component.h"
@@ -78,4 +79,15 @@ class Create : public engine::Component {
   // The reward of the result now held (cook points or empty weight) has been applied. Cleared
   // by each draw, so showing one result twice, or again after an idle reward, pays once.
   bool _compensated = false;
+  // The summed weight of Candidates(), counted again only when the owned meals or the meal
+  // table's size differ from the last count.
+  int64_t CandidateWeight();
+  std::vector<int32_t> weighedOwned_;
+  size_t weighedTableSize_ = 0;
+  int64_t weighedSum_ = 0;
+  bool weighed_ = false;
+  // The chance the probability label was last given, and its text.
+  std::string shownChance_;
+  int32_t shownPercent_ = 0;
+  bool chanceShown_ = false;
 };

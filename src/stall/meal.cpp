@@ -68,8 +68,7 @@ void Meal::Update(float dt) {
   RefreshState();
   CheckCycle();
   // While waiting, stock bought for some of the materials changes which ones are short.
-  if (stop && !isLock && !isEmpty && Material)
-    if (auto* label = Material->Get<engine::Label>()) label->text = MaterialLine();
+  if (stop && !isLock && !isEmpty) ShowMaterialLine();
   if (!stop && !isLock && !isEmpty) time += dt;
   RefreshProgress();
   // One sale per frame at most: whatever a long frame brings beyond the cycle is dropped. A
@@ -112,7 +111,8 @@ void Meal::RefreshView() {
   SetText(Price, std::to_string(price) + "元");
   if (Material)
     if (auto* label = Material->Get<engine::Label>()) {
-      label->text = MaterialLine();
+      lineShown_ = false;
+      ShowMaterialLine();
       label->color = stop ? kShortage : kSupplied;
     }
   SetText(LockText, "花费" + std::to_string(unLockMoney) + "元解锁");
@@ -120,10 +120,40 @@ void Meal::RefreshView() {
   RefreshNumbers();
 }
 
+const std::vector<data::Pair>& Meal::SpendPairs() {
+  if (!spendRead_ || readSpend_ != spend) {
+    spendPairs_ = data::Pairs(spend);
+    readSpend_ = spend;
+    spendRead_ = true;
+  }
+  return spendPairs_;
+}
+
+void Meal::ShowMaterialLine() {
+  auto* label = Material ? Material->Get<engine::Label>() : nullptr;
+  if (!label) return;
+  Singletons();
+  const std::vector<data::Pair>& pairs = SpendPairs();
+  // The line only marks what is in stock while the slot waits.
+  bool same = lineShown_ && shownStop_ == stop && shownSpend_ == spend && shownInStock_.size() == pairs.size() &&
+              label->text == shownLine_;
+  for (size_t i = 0; same && i < pairs.size(); ++i)
+    same = shownInStock_[i] == (stop && _playerAttribute->ifEnoughMaterial(pairs[i].first, pairs[i].second));
+  if (same) return;
+  shownInStock_.resize(pairs.size());
+  for (size_t i = 0; i < pairs.size(); ++i)
+    shownInStock_[i] = stop && _playerAttribute->ifEnoughMaterial(pairs[i].first, pairs[i].second);
+  shownStop_ = stop;
+  shownSpend_ = spend;
+  shownLine_ = MaterialLine();
+  label->text = shownLine_;
+  lineShown_ = true;
+}
+
 std::string Meal::MaterialLine() {
   Singletons();
   std::string list;
-  for (const data::Pair& p : data::Pairs(spend)) {
+  for (const data::Pair& p : SpendPairs()) {
     const auto* mat = _loadMaterialData->Find(p.first);
     const std::string piece = (mat ? mat->name : std::to_string(p.first)) + "*" + std::to_string(p.second) + " ";
     if (stop && _playerAttribute->ifEnoughMaterial(p.first, p.second))
@@ -191,14 +221,14 @@ void Meal::Cycle(bool ifFirst) {
 bool Meal::ifEnoughMaterial() {
   Singletons();
   // Each pair is tested on its own, not against the sum of a material listed twice.
-  for (const data::Pair& p : data::Pairs(spend))
+  for (const data::Pair& p : SpendPairs())
     if (!_playerAttribute->ifEnoughMaterial(p.first, p.second)) return false;
   return true;
 }
 
 void Meal::SpendMaterial() {
   Singletons();
-  for (const data::Pair& p : data::Pairs(spend)) _playerAttribute->SpendMaterial(p.first, p.second);
+  for (const data::Pair& p : SpendPairs()) _playerAttribute->SpendMaterial(p.first, p.second);
 }
 
 void Meal::CheckLevelUp() {

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "data/lists.h"
 #include "engine/component.h"
 
 class PlayerAttribute;
@@ -117,4 +118,19 @@ class Meal : public engine::Component {
   // The materials per sale; while waiting, the shortage mark in front and the materials in
   // stock set apart in grey, so the short ones stand out in the line's red.
   std::string MaterialLine();
+  // The pairs of `spend`, read again only when `spend` has changed.
+  const std::vector<data::Pair>& SpendPairs();
+  // Writes the material line into its label unless the stop mark and the stock of each
+  // material are as they were when the label last got it.
+  void ShowMaterialLine();
+
+  std::string readSpend_;
+  std::vector<data::Pair> spendPairs_;
+  bool spendRead_ = false;
+  // What the material label was last given, and the stop mark and in-stock flags it came from.
+  std::string shownLine_;
+  std::string shownSpend_;
+  std::vector<bool> shownInStock_;
+  bool shownStop_ = false;
+  bool lineShown_ = false;
 };

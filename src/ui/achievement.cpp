@@ -40,7 +40,14 @@ void Achievement::OnCreate() {
 
 void Achievement::Update(float) {
   CheckAchievement();
-  engine::SetText(EntryButton, "成就 " + std::to_string(DoneCount()) + "/" + std::to_string(kAchievements));
+  const int32_t done = DoneCount();
+  const engine::Label* entry = engine::LabelOf(EntryButton);
+  if (!entryShown_ || done != shownDone_ || (entry && entry->text != shownEntry_)) {
+    shownEntry_ = "成就 " + std::to_string(done) + "/" + std::to_string(kAchievements);
+    shownDone_ = done;
+    entryShown_ = true;
+    engine::SetText(EntryButton, shownEntry_);
+  }
   if (!AchievementPanel || !AchievementPanel->IsDrawn()) return;
   for (AchievementItem* item : engine().scene().FindAll<AchievementItem>())
     engine::SetText(item->Progress, "进度 " + ProgressText(item->id));

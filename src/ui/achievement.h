@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 
 #include "engine/component.h"
@@ -39,6 +40,10 @@ class Achievement : public engine::Component {
   void Record(int number);
 
   PlayerAttribute* _playerAttribute = nullptr;
+  // The entry button's last text and the count of achievements it was made from.
+  std::string shownEntry_;
+  int32_t shownDone_ = 0;
+  bool entryShown_ = false;
 };
 
 // One row of the achievement list: the recorded day in green, or "未完成" in grey, and the

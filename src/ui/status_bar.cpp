@@ -16,7 +16,15 @@ void PlayerInformation::OnCreate() {
 void PlayerInformation::Update(float) {
   if (!_playerAttribute) return;
   // The label is written before the keys are read, so a debug change shows from the next frame.
-  if (MoneyText) MoneyText->text = std::to_string(_playerAttribute->money) + "元";
+  if (MoneyText) {
+    const int32_t money = _playerAttribute->money;
+    if (!moneyShown_ || money != shownMoneyValue_ || MoneyText->text != shownMoney_) {
+      shownMoney_ = std::to_string(money) + "元";
+      shownMoneyValue_ = money;
+      moneyShown_ = true;
+      MoneyText->text = shownMoney_;
+    }
+  }
   auto& input = engine().input();
   if (input.GetKeyDown('A')) _playerAttribute->AddMoney(10000);
   if (input.GetKeyDown('C')) _playerAttribute->cookPoint = engine::SatAdd(_playerAttribute->cookPoint, 2);
@@ -37,7 +45,14 @@ void CookPoint::Update(float) {
 }
 
 void CookPoint::Refresh() {
-  if (_playerAttribute) engine::SetText(CookPointText, std::to_string(_playerAttribute->cookPoint));
+  if (!_playerAttribute) return;
+  const int32_t points = _playerAttribute->cookPoint;
+  const engine::Label* label = engine::LabelOf(CookPointText);
+  if (pointsShown_ && points == shownPointsValue_ && (!label || label->text == shownPoints_)) return;
+  shownPoints_ = std::to_string(points);
+  shownPointsValue_ = points;
+  pointsShown_ = true;
+  engine::SetText(CookPointText, shownPoints_);
 }
 
 void CookPoint::Explain() {

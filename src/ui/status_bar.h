@@ -1,4 +1,7 @@
 #pragma once
+#include <cstdint>
+#include <string>
+
 #include "engine/component.h"
 #include "engine/ui.h"
 
@@ -19,6 +22,10 @@ class PlayerInformation : public engine::Component {
 
  private:
   PlayerAttribute* _playerAttribute = nullptr;
+  // The money label's last text and the money it was made from.
+  std::string shownMoney_;
+  int32_t shownMoneyValue_ = 0;
+  bool moneyShown_ = false;
 };
 
 // What cook points are, as the game explains them where they are shown.
@@ -41,4 +48,8 @@ class CookPoint : public engine::Component {
 
  private:
   PlayerAttribute* _playerAttribute = nullptr;
+  // The label's last text and the cook points it was made from.
+  std::string shownPoints_;
+  int32_t shownPointsValue_ = 0;
+  bool pointsShown_ = false;
 };
