@@ -347,13 +347,9 @@ bool SceneRenderer::TargetPixels(const SDL_Rect& region, SDL_Rect& device) const
   // As BlendIntoTarget: device pixels are whole multiples of logical ones, so the region's
   // device pixels are exactly those SDL's clip to it lets through.
   if (!target_ || target_->format->BytesPerPixel != 4 || SDL_MUSTLOCK(target_)) return false;
-  if (pixelScale_ != std::floor(pixelScale_) || pixelScale_ > 16) return false;
-  float sx = 0, sy = 0;
-  SDL_RenderGetScale(renderer_, &sx, &sy);
-  if (sx != pixelScale_ || sy != pixelScale_) return false;
-  const int s = static_cast<int>(pixelScale_);
+  int s = 1;
   SDL_Rect vp;
-  SDL_RenderGetViewport(renderer_, &vp);
+  if (!WholeScale(s, vp)) return false;
   const int ox = vp.x * s, oy = vp.y * s;
   const int x0 = std::max({ox + region.x * s, ox, 0}), y0 = std::max({oy + region.y * s, oy, 0});
   const int x1 = std::min({ox + (region.x + region.w) * s, ox + vp.w * s, target_->w});

@@ -1020,16 +1020,22 @@ void SceneRenderer::FillRect(float x, float y, float w, float h, engine::Color c
   ++stats_.rects;
 }
 
-bool SceneRenderer::BlendIntoTarget(int x0, int y0, int x1, int y1, engine::Color c) {
-  // Only where device pixels are plain multiples of logical ones (no rounding of the viewport
-  // or the clip to guess at); elsewhere SDL fills it.
+bool SceneRenderer::WholeScale(int& scale, SDL_Rect& viewport) const {
   if (!target_ || pixelScale_ != std::floor(pixelScale_) || pixelScale_ > 16) return false;
   float sx = 0, sy = 0;
   SDL_RenderGetScale(renderer_, &sx, &sy);
   if (sx != pixelScale_ || sy != pixelScale_) return false;
-  const int s = static_cast<int>(pixelScale_);
+  scale = static_cast<int>(pixelScale_);
+  SDL_RenderGetViewport(renderer_, &viewport);
+  return true;
+}
+
+bool SceneRenderer::BlendIntoTarget(int x0, int y0, int x1, int y1, engine::Color c) {
+  // Only where device pixels are plain multiples of logical ones (no rounding of the viewport
+  // or the clip to guess at); elsewhere SDL fills it.
+  int s = 1;
   SDL_Rect vp;
-  SDL_RenderGetViewport(renderer_, &vp);
+  if (!WholeScale(s, vp)) return false;
   const int ox = vp.x * s, oy = vp.y * s;
   x0 = std::max(x0 + ox, ox), y0 = std::max(y0 + oy, oy);
   x1 = std::min(x1 + ox, ox + vp.w * s), y1 = std::min(y1 + oy, oy + vp.h * s);

@@ -182,6 +182,9 @@ class SceneRenderer {
   void FillRect(float x, float y, float w, float h, engine::Color c);
   bool Visible(float x0, float y0, float x1, float y1) const;
   bool BlendIntoTarget(int x0, int y0, int x1, int y1, engine::Color c);
+  // The target's device pixels per logical one and the viewport, when the target is drawn at a
+  // whole scale (no rounding of the viewport or the clip to guess at); false otherwise.
+  bool WholeScale(int& scale, SDL_Rect& viewport) const;
   void AddVertex(engine::Vec2 p, engine::Color c);
   // The triangles about to be added blend with what is under them (or, opaque, replace it):
   // a batch holds one kind, so a change of kind draws the batch so far first.
