@@ -289,14 +289,16 @@ CrazyThursday* BuildFestival(MainScene& m, Node* view) {
 
 // ---- the square -------------------------------------------------------------------------------
 
-void EntryCard(Node* view, const std::string& name, const std::string& caption, const std::string& hint, float y,
-               Square* square, const char* op) {
+// An entry of the square: its caption, a line on what it offers and its 进入 button.
+Node* EntryCard(Node* view, const std::string& name, const std::string& caption, const std::string& hint, float y,
+                Square* square, const char* op) {
   Node* card = style::Panel(view, name, {0, y, 0}, {480, 150}, style::kCard, 16);
   Node* title = style::Text(card, "Caption", caption, {-55, -22, 0}, {340, 40}, 22, style::kBrown, Align::Left);
   SetBold(title);
   WrapText(card, "Hint", hint, {-55, 28, 0}, {340, 56}, 20, style::kMuted)->Get<engine::Label>()->align = Align::Left;
   Node* enter = style::ButtonBox(card, "Enter", "进入", {175, 0, 0}, {100, 56}, style::kHeader, 24);
   enter->Get<engine::Button>()->Bind(square, op);
+  return enter;
 }
 
 void BuildSquare(MainScene& m) {
@@ -304,10 +306,12 @@ void BuildSquare(MainScene& m) {
   auto* square = view->Add<Square>();
   Node* band = style::Panel(view, "Title", {0, kTop + 24, 0}, {kViewW, 48}, style::kPaper, 0);
   style::Text(band, "Text", "广场", {0, 0, 0}, {kViewW, 48}, 30, style::kBrown);
-  EntryCard(view, "TurnTableEntry", "幸运转盘（周六、周日开放）", "每天五次机会，赢取奖金或稀有的黑暗料理配方",
-            kTop + 160, square, "EnterTurnTable");
-  EntryCard(view, "CrazyThursdayEntry", "疯狂星期四美食节（周四开放）", "交一次参与费，本周美食节的加成全天作用于摊位",
-            kTop + 340, square, "EnterCrazyThursday");
+  square->TurnTableEnter =
+      EntryCard(view, "TurnTableEntry", "幸运转盘（周六、周日开放）", "每天五次机会，赢取奖金或稀有的黑暗料理配方",
+                kTop + 160, square, "EnterTurnTable");
+  square->CrazyThursdayEnter =
+      EntryCard(view, "CrazyThursdayEntry", "疯狂星期四美食节（周四开放）",
+                "交一次参与费，本周美食节的加成全天作用于摊位", kTop + 340, square, "EnterCrazyThursday");
 
   Turntable* turntable = BuildWheel(m, view);
   CrazyThursday* festival = BuildFestival(m, view);

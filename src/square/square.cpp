@@ -2,11 +2,20 @@
 
 #include "engine/engine.h"
 #include "state/player_attribute.h"
+#include "ui/feedback.h"
 #include "ui/tips.h"
 
 void Square::OnCreate() {
   Tips = engine().scene().FindWithTag("Tips");
   _playerAttribute = PlayerAttribute::getInstance();
+}
+
+void Square::Update(float) {
+  const int32_t w = Weekday();
+  if (w == _greyedFor) return;
+  _greyedFor = w;
+  ui::SetAvailable(TurnTableEnter, WheelOpen(w));
+  ui::SetAvailable(CrazyThursdayEnter, FestivalOpen(w));
 }
 
 int32_t Square::Weekday() {
@@ -22,8 +31,7 @@ void Square::ShowTip(const std::string& text) {
 }
 
 void Square::EnterTurnTable() {
-  const int32_t w = Weekday();
-  if (w == 6 || w == 0) {
+  if (WheelOpen(Weekday())) {
     if (TurnTable) TurnTable->SetActive(true);
     return;
   }
@@ -31,7 +39,7 @@ void Square::EnterTurnTable() {
 }
 
 void Square::EnterCrazyThursday() {
-  if (Weekday() == 4) {
+  if (FestivalOpen(Weekday())) {
     if (CrazyThursday) CrazyThursday->SetActive(true);
     return;
   }
@@ -42,6 +50,8 @@ void Square::Reflect(engine::TypeBuilder<Square>& t) {
   t.field("TurnTable", &Square::TurnTable)
       .field("CrazyThursday", &Square::CrazyThursday)
       .field("Tips", &Square::Tips)
+      .field("TurnTableEnter", &Square::TurnTableEnter)
+      .field("CrazyThursdayEnter", &Square::CrazyThursdayEnter)
       .op("EnterTurnTable", &Square::EnterTurnTable)
       .op("EnterCrazyThursday", &Square::EnterCrazyThursday);
 }

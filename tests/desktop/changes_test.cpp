@@ -97,6 +97,45 @@ TEST_F(Changes, TextChangesRepaintTheTextsWholeExtent) {
   EXPECT_TRUE(Covers(off.DrawChanges(root), 270, 180)) << "a colour change is a change";
 }
 
+// A figure popping in is drawn scaled. A change beside it that reaches into its place redraws it
+// whole, not the part inside the change: a scaled copy cut at a region's edge samples its
+// texture differently from one drawn entire, and the two pictures would part by a pixel's shade.
+TEST_F(Changes, AScaledTextOrPictureTouchedByAChangeLooksAsDrawnWhole) {
+  desktop::Offscreen full;
+  ASSERT_TRUE(full.Open("", err)) << err;
+  text->text = "+5280元";
+  text->fontSize = 30;
+  label->size = {140, 40};
+  engine::Node* picture = root->AddChild("Picture");
+  picture->position = {0, -150, 0};
+  picture->size = {80, 80};
+  picture->Add<engine::Picture>()->glyph = "🥟";
+  engine::Node* spot = root->AddChild("Spot");
+  spot->size = {16, 16};
+  auto* paint = spot->Add<engine::Image>();
+  paint->color = {30, 90, 200, 255};
+  for (engine::Node* scaled : {label, picture}) {
+    SCOPED_TRACE(scaled->name);
+    scaled->scale = {1.25f, 1.25f, 1};
+    // The spot sits over the right part of the scaled node.
+    spot->position = {scaled->position.x + 40, scaled->position.y + 4, 0};
+    off.DrawChanges(root);
+    for (int step = 0; step < 6; ++step) {
+      paint->color.g = static_cast<uint8_t>(90 + 25 * (step + 1));
+      const auto r = off.DrawChanges(root);
+      ASSERT_FALSE(r.empty());
+      full.Draw(root);
+      size_t differ = 0;
+      for (int y = 0; y < 960; ++y)
+        for (int x = 0; x < 540; ++x)
+          if (off.Pixel(x, y) != full.Pixel(x, y) && ++differ <= 3)
+            ADD_FAILURE() << "step " << step << ": differs at " << x << "," << y;
+      ASSERT_EQ(differ, 0u) << "step " << step;
+    }
+    scaled->scale = {1, 1, 1};
+  }
+}
+
 // A still screen looks up nothing for its labels frame after frame, yet keeps their textures:
 // a redraw over a label after a long rest draws it from the cache, and a change after the rest
 // is seen.
@@ -251,7 +290,7 @@ TEST(ChangesInTheGame, ASpinningWheelRedrawnInPartsLooksAsDrawnWhole) {
 // Back after twenty minutes away: the catch-up runs at a hundred times, each new day's event is
 // announced in a panel over the whole board, and a banner shows over it all along. A panel that
 // opens is drawn over the screen as it was (the board's own changes drawn first, the banner
-// again after), and the picture agrees to the pixel with a full drawing.
+// again after), and the picture agrees to the pixel with a full drawing, as it does all along.
 TEST(ChangesInTheGame, APanelOpeningOverTheBoardLooksAsDrawnWhole) {
   testing_support::Game g;
   desktop::Offscreen incremental, full;
@@ -281,7 +320,9 @@ TEST(ChangesInTheGame, APanelOpeningOverTheBoardLooksAsDrawnWhole) {
     incremental.DrawChanges(g.engine().scene().root());
     const bool opened = incremental.scene().overlaysDrawn() > overlays;
     overlays = incremental.scene().overlaysDrawn();
-    if (!opened) continue;
+    // Each panel as it opens, and once a second the board with its figures popping as the
+    // catch-up adds to them.
+    if (!opened && i % 60 != 59) continue;
     full.Draw(g.engine().scene().root());
     size_t differ = 0;
     for (int y = 0; y < 960; ++y)

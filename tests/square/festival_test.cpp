@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "data/tables.h"
+#include "engine/ui.h"
 #include "square/square.h"
 #include "support/game_fixture.h"
 
@@ -14,12 +15,21 @@ void ShowSquareView(Game& g) {
   g.engine().scene().FindAll<Square>().at(0)->node()->scale = {1, 1, 1};
 }
 
+// Whether an entry's 进入 is drawn as one that opens something today.
+bool LooksOpen(Game& g, const std::string& entry) {
+  auto* square = g.engine().scene().FindAll<Square>().at(0);
+  engine::Node* enter = entry == "wheel" ? square->TurnTableEnter : square->CrazyThursdayEnter;
+  auto* button = enter ? enter->Get<engine::Button>() : nullptr;
+  EXPECT_NE(button, nullptr) << entry;
+  return button && button->available;
+}
+
 std::string LastTip(Game& g) {
   nlohmann::json tips = g.Ok("tips");
   return tips.empty() ? std::string() : tips.back().get<std::string>();
 }
 
-TEST(SquareGate, EachActivityOpensOnlyOnItsDays) {
+TEST(SquareGate, EachActivityOpensOnlyOnItsDaysAndItsEntryIsGreyedOnTheOthers) {
   const struct {
     int day;
     bool wheel, festival;
@@ -29,6 +39,9 @@ TEST(SquareGate, EachActivityOpensOnlyOnItsDays) {
     Game g;
     ShowSquareView(g);
     g.Ok("set PlayerAttribute.day " + std::to_string(c.day));
+    g.Frame();
+    EXPECT_EQ(LooksOpen(g, "wheel"), c.wheel) << "day " << c.day;
+    EXPECT_EQ(LooksOpen(g, "festival"), c.festival) << "day " << c.day;
     // Each refusal adds one tip; an opened view adds none.
     g.Ok("call Square EnterTurnTable");
     g.Frame();

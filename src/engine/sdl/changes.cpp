@@ -179,6 +179,7 @@ void SceneRenderer::Collect(engine::Node* n, const Affine& parent, bool dim) {
         TextQuad(*e, style.align, -hw, hw, LabelTop(label, *n), q);
         item.box = Bounds(m, q[0], q[1], q[0] + q[2], q[1] + q[3]);
       }
+      item.whole = ScaledCopy(m);
       item.shape = f.h;
     } else if (&c->Type() == &pictureType) {
       const auto& picture = static_cast<const engine::Picture&>(*c);
@@ -186,6 +187,7 @@ void SceneRenderer::Collect(engine::Node* n, const Affine& parent, bool dim) {
       f.Add(PictureAlpha(picture, tone));
       f.Add(pictures_.available());
       if (pictures_.available() && !picture.glyph.empty()) item.box = Bounds(m, -hw, -hh, hw, hh);
+      item.whole = ScaledCopy(m);
       item.shape = f.h;
     } else if (&c->Type() == &chartType) {
       const auto& chart = static_cast<const engine::Chart&>(*c);
@@ -301,9 +303,9 @@ std::vector<SDL_Rect> SceneRenderer::Prepare(engine::Node* root) {
   for (auto& r : dirty)
     if (!SDL_IntersectRect(&r, &screen, &r)) r = {};
   dirty.erase(std::remove_if(dirty.begin(), dirty.end(), Empty), dirty.end());
-  if (overlayFrom_ >= overlayTo_) return Merge(std::move(dirty));
+  if (overlayFrom_ >= overlayTo_) return MergeWhole(std::move(dirty), screen);
   // The regions to show are those of both steps; DrawRegions() draws them step by step.
-  underOverlay_ = Merge(std::move(dirty));
+  underOverlay_ = MergeWhole(std::move(dirty), screen);
   std::vector<SDL_Rect> shown = underOverlay_;
   shown.push_back(overlayBox_);
   plannedRegions_ = Merge(std::move(shown));
@@ -333,7 +335,7 @@ void SceneRenderer::PlanOverlay(const SDL_Rect& screen) {
     SDL_Rect r;
     if (SDL_IntersectRect(&items_[i].box, &box, &r)) late.push_back(r);
   }
-  late = Merge(std::move(late));
+  late = MergeWhole(std::move(late), screen);
   int64_t lateArea = 0;
   for (const SDL_Rect& r : late) lateArea += Area(r);
   if (lateArea * 2 > Area(box)) return;
@@ -439,6 +441,25 @@ void SceneRenderer::TakeBackdrop() {
                     static_cast<size_t>(b.device.x) * 4,
                 w * 4);
   b.key = takingKey_;
+}
+
+std::vector<SDL_Rect> SceneRenderer::MergeWhole(std::vector<SDL_Rect> rects, const SDL_Rect& screen) const {
+  rects = Merge(std::move(rects));
+  for (bool grew = !rects.empty(); grew;) {
+    grew = false;
+    for (const Item& item : items_) {
+      SDL_Rect b;
+      if (!item.whole || !SDL_IntersectRect(&item.box, &screen, &b)) continue;
+      for (SDL_Rect& r : rects) {
+        SDL_Rect common;
+        if (!SDL_IntersectRect(&b, &r, &common) || SDL_RectEquals(&common, &b)) continue;
+        r = Union(r, b);
+        grew = true;
+      }
+    }
+    if (grew) rects = Merge(std::move(rects));
+  }
+  return rects;
 }
 
 std::vector<SDL_Rect> SceneRenderer::Merge(std::vector<SDL_Rect> rects) const {

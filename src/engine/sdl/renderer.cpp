@@ -707,7 +707,7 @@ void SceneRenderer::DrawText(const TextCache::Entry& e, const TextStyle& style, 
   if (m.Upright()) {
     engine::Vec2 p = m.Apply(x0, y0);
     SDL_FRect dst{p.x, p.y, w * m.a, h * m.d};
-    if (std::fabs(m.a - 1) < 1e-3f && std::fabs(m.d - 1) < 1e-3f) {
+    if (AtUnitScale(m)) {
       // At rest, put texels on device pixels: no blur from half-pixel sampling.
       dst.x = std::round(p.x * pixelScale_) / pixelScale_;
       dst.y = std::round(p.y * pixelScale_) / pixelScale_;
@@ -736,7 +736,7 @@ void SceneRenderer::DrawPicture(const engine::Picture& picture, const engine::No
   if (m.Upright()) {
     const engine::Vec2 p = m.Apply(-w / 2, -h / 2);
     SDL_FRect dst{p.x, p.y, w * m.a, h * m.d};
-    if (std::fabs(m.a - 1) < 1e-3f && std::fabs(m.d - 1) < 1e-3f) {
+    if (AtUnitScale(m)) {
       dst.x = std::round(p.x * pixelScale_) / pixelScale_;
       dst.y = std::round(p.y * pixelScale_) / pixelScale_;
     }

@@ -3,6 +3,7 @@
 // order, skipping inactive nodes and nodes scaled to zero (and everything under them).
 #include <SDL.h>
 
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <unordered_map>
@@ -104,6 +105,9 @@ class SceneRenderer {
     // cap, which is drawn as one clipped polygon.
     float capLeft = -1e9f, capRight = 1e9f;
     SDL_Rect box{};  // logical pixels it may touch
+    // Drawn as a scaled copy by the software renderer, which samples a copy cut at a region's
+    // edge differently from one drawn entire: a region that reaches it takes it in whole.
+    bool whole = false;
   };
   // An upright rounded rectangle as drawn: edges, corner radii and the fill's end, all on
   // device pixels. Drawing and change tracking must agree on these to the pixel.
@@ -128,7 +132,13 @@ class SceneRenderer {
   void TextQuad(const TextCache::Entry& e, engine::Align align, float left, float right, std::optional<float> top,
                 float out[4]) const;
   SDL_Rect Bounds(const Affine& m, float x0, float y0, float x1, float y1) const;
+  // An upright copy at its own size, put on device pixels as it is; any other upright copy is
+  // scaled, which the software renderer does without filtering.
+  static bool AtUnitScale(const Affine& m) { return std::fabs(m.a - 1) < 1e-3f && std::fabs(m.d - 1) < 1e-3f; }
+  bool ScaledCopy(const Affine& m) const { return geometryShift_ > 0 && m.Upright() && !AtUnitScale(m); }
   std::vector<SDL_Rect> Merge(std::vector<SDL_Rect> rects) const;
+  // Merge(), grown until every item drawn whole that a region reaches lies inside that region.
+  std::vector<SDL_Rect> MergeWhole(std::vector<SDL_Rect> rects, const SDL_Rect& screen) const;
   void DrawTree(engine::Node* root);
   // The device pixels of a logical region on the target, when they can be read and written
   // directly (a whole pixel scale, 32-bit pixels); false otherwise.
