@@ -106,7 +106,13 @@ case "${1:-}" in
     [ $# -eq 2 ] || fail "usage: $0 --prepare-root ROOT"
     [ ! -e "$2" ] || fail "$2 exists: the fresh Debian is made in a new directory"
     root=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
-    as_root bash "$here/deb_test.sh" --make-root "$root"
+    if [ "$(id -u)" -eq 0 ]; then
+      bash "$here/deb_test.sh" --make-root "$root"
+    else
+      # Often in the background, where a password cannot be asked: sudo -v first.
+      sudo -n bash "$here/deb_test.sh" --make-root "$root" ||
+        fail "making the fresh Debian needs root, or sudo that asks no password (run sudo -v first)"
+    fi
     exit 0
     ;;
   --make-root)
