@@ -4,10 +4,15 @@
 # it on a fresh Debian made with debootstrap, with nothing else, and starts it the way its menu
 # entry does, as an ordinary user from the root directory, under a virtual display.
 #
-# Usage: tests/package/deb_test.sh
+# Usage: tests/package/deb_test.sh [--root ROOT]
+#        tests/package/deb_test.sh --prepare-root ROOT
 # The fresh system needs root (debootstrap, chroot, mounts in a private namespace); as another
 # user that part runs through sudo. It downloads a minimal Debian (about 500 MB unpacked into a
 # temporary directory that is removed afterwards) from the mirror this machine's apt uses.
+# --prepare-root makes that fresh Debian at ROOT and nothing else, so that it can be made while
+# something else runs (scripts/test starts it in the background before its builds); the test
+# then takes it with --root ROOT and installs on it, and whoever made ROOT removes it. Without
+# --root the test makes its own.
 set -euo pipefail
 
 icon_sizes=(16 24 32 48 64 128 256 512)
@@ -19,20 +24,31 @@ fail() {
 }
 
 # --- the fresh system (runs as root) ------------------------------------------------------------
-# Installs the package into `root` and starts the game there; leaves the window's picture and the
-# game's messages in root/home/player.
-fresh_install_and_start() {
-  local deb=$1 root=$2 app_id=$3
+# A minimal Debian of this machine's release at `root`, from the mirror this machine's apt uses,
+# with nothing installed into it; `root.ready` says it is complete. debootstrap runs in a private
+# mount and process namespace: the mounts it makes inside the root go with it, and so do all its
+# processes when it is stopped before it ends.
+make_fresh_root() {
+  local root=$1
   local codename mirror
   codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
   [ -n "$codename" ] || fail "cannot tell which Debian release this machine runs"
   mirror=$(apt-get indextargets --format '$(RELEASE) $(REPO_URI)' 'Identifier: Packages' 2>/dev/null |
     awk -v suite="$codename" '$1 == suite { print $2; exit }')
   echo "package test: a fresh Debian $codename in $root"
-  if ! debootstrap --variant=minbase "$codename" "$root" ${mirror:+"$mirror"} >"$root.debootstrap.log" 2>&1; then
+  rm -f "$root.ready"
+  if ! unshare --mount --pid --kill-child --propagation private \
+    debootstrap --variant=minbase "$codename" "$root" ${mirror:+"$mirror"} >"$root.debootstrap.log" 2>&1; then
     tail -20 "$root.debootstrap.log" >&2
     fail "debootstrap failed"
   fi
+  touch "$root.ready"
+}
+
+# Installs the package into the fresh Debian at `root` and starts the game there; leaves the
+# window's picture and the game's messages in root/home/player.
+install_and_start() {
+  local deb=$1 root=$2 app_id=$3
   cp "$deb" "$root/tmp/snackstall.deb"
   cat >"$root/tmp/install_and_start.sh" <<EOF
 set -eu
@@ -68,11 +84,50 @@ EOF
     fail "installing on the fresh system failed"
 }
 
-if [ "${1:-}" = "--fresh-root" ]; then
-  [ $# -eq 4 ] || fail "usage: $0 --fresh-root DEB ROOT APP_ID"
-  fresh_install_and_start "$2" "$3" "$4"
-  exit 0
-fi
+as_root() {
+  if [ "$(id -u)" -eq 0 ]; then
+    "$@"
+  else
+    command -v sudo >/dev/null 2>&1 || fail "installing on a fresh system needs root or sudo"
+    sudo "$@"
+  fi
+}
+
+prepared=
+case "${1:-}" in
+  --fresh-root)
+    # As root: the package installed on the fresh Debian at ROOT (made here unless ready).
+    [ $# -eq 4 ] || fail "usage: $0 --fresh-root DEB ROOT APP_ID"
+    [ -e "$3.ready" ] || make_fresh_root "$3"
+    install_and_start "$2" "$3" "$4"
+    exit 0
+    ;;
+  --prepare-root)
+    [ $# -eq 2 ] || fail "usage: $0 --prepare-root ROOT"
+    [ ! -e "$2" ] || fail "$2 exists: the fresh Debian is made in a new directory"
+    root=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
+    if [ "$(id -u)" -eq 0 ]; then
+      bash "$here/deb_test.sh" --make-root "$root"
+    else
+      # Often in the background, where a password cannot be asked: sudo -v first.
+      sudo -n bash "$here/deb_test.sh" --make-root "$root" ||
+        fail "making the fresh Debian needs root, or sudo that asks no password (run sudo -v first)"
+    fi
+    exit 0
+    ;;
+  --make-root)
+    # As root: --prepare-root's work.
+    make_fresh_root "$2"
+    exit 0
+    ;;
+  --root)
+    [ $# -eq 2 ] || fail "usage: $0 --root ROOT"
+    prepared=$(cd "$2" && pwd) || fail "no prepared root at $2"
+    [ -e "$prepared.ready" ] || fail "$prepared is no complete fresh Debian (made with --prepare-root)"
+    ;;
+  "") ;;
+  *) fail "unknown argument '$1' (usage: $0 [--root ROOT] | --prepare-root ROOT)" ;;
+esac
 
 # --- build and look inside the package ----------------------------------------------------------
 cd "$here/../.."
@@ -92,13 +147,14 @@ echo "package test: built ${debs[0]}"
 echo "package test: Depends: $(dpkg-deb -f "$deb" Depends)"
 
 work=$(mktemp -d)
-root=$work/root
+root=${prepared:-$work/root}
 cleanup() {
   # The namespace's mounts are gone by now; --one-file-system guards against any that are not.
-  rm -rf --one-file-system "$work" 2>/dev/null || "${sudo[@]}" rm -rf --one-file-system "$work"
+  rm -rf --one-file-system "$work" 2>/dev/null || as_root rm -rf --one-file-system "$work"
 }
-sudo=()
 trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM HUP
 tree=$work/contents
 dpkg-deb -x "$deb" "$tree"
 [ -x "$tree/usr/bin/snackstall" ] || fail "the package has no /usr/bin/snackstall"
@@ -125,12 +181,7 @@ done
 echo "package test: AppStream record, menu entry and ${#icon_sizes[@]} icon sizes are valid"
 
 # --- install on a fresh system and start it from the menu entry ---------------------------------
-mkdir "$root"
-if [ "$(id -u)" -ne 0 ]; then
-  command -v sudo >/dev/null 2>&1 || fail "installing on a fresh system needs root or sudo"
-  sudo=(sudo)
-fi
-"${sudo[@]}" bash "$here/deb_test.sh" --fresh-root "$deb" "$root" "$app_id"
+as_root bash "$here/deb_test.sh" --fresh-root "$deb" "$root" "$app_id"
 
 player=$root/home/player
 code=$(cat "$player/exit-code")
