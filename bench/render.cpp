@@ -292,6 +292,9 @@ void BM_UnchangedScreen(benchmark::State& state, bool cold) {
   // The two halves: the engine's step and the drawing (mostly the look for changes), in µs.
   state.counters["step_us"] = frames ? stepping.count() / static_cast<double>(frames) : 0;
   state.counters["draw_us"] = frames ? looking.count() / static_cast<double>(frames) : 0;
+  // Frames whose look for changes went by the kept copies alone.
+  state.counters["still_share"] =
+      frames ? static_cast<double>(off.scene().stillFrames()) / static_cast<double>(frames) : 0;
 }
 }  // namespace
 

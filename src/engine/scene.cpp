@@ -1,12 +1,17 @@
 #include "engine/scene.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "engine/engine.h"
 
 namespace engine {
 
-Scene::Scene(Engine& engine) : engine_(engine) {
+namespace {
+std::atomic<uint64_t> scenesMade{0};
+}  // namespace
+
+Scene::Scene(Engine& engine) : engine_(engine), id_(++scenesMade) {
   root_ = std::make_unique<Node>(this, "Root");
 }
 

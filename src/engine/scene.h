@@ -56,6 +56,11 @@ class Scene {
   // Changes whenever a component joins or leaves the running tree (with its node or alone):
   // a list found with FindAll stays whole while this stays the same.
   uint64_t membership() const { return componentCounter_ + removals_ + shape_; }
+  // Changes whenever the tree is rearranged: a node comes, goes or is switched on or off, a
+  // component joins or leaves a node. Together with id(), which no other scene of the process
+  // shares, it tells a renderer that the tree it walked last is still the same tree.
+  uint64_t arrangement() const { return arrangement_; }
+  uint64_t id() const { return id_; }
   void ForEachComponent(const std::function<void(Component*)>& fn) const;
   void ForEachNode(const std::function<void(Node*)>& fn) const;
   // Components of the detached templates, which never run; for telling a type that has no
@@ -108,6 +113,7 @@ class Scene {
                        std::unordered_map<const Component*, Component*>& compMap, std::vector<Component*>& fresh);
 
   Engine& engine_;
+  uint64_t id_;
   std::unique_ptr<Node> root_;
   std::vector<std::unique_ptr<Node>> templates_;
   std::vector<std::unique_ptr<Node>> graveyard_;
