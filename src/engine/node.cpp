@@ -16,6 +16,7 @@ Node::~Node() {
   children_.clear();
   for (auto& c : components_) scene_->ForgetComponent(c.get());
   components_.clear();
+  types_.clear();
   scene_->Unregister(this);
 }
 
@@ -74,6 +75,7 @@ void Node::Attach(std::unique_ptr<Component> c, bool updates) {
   c->node_ = this;
   c->updates_ = updates;
   Component* raw = c.get();
+  types_.push_back(&typeid(*raw));
   components_.push_back(std::move(c));
   scene_->OnComponentAdded(raw);
 }
@@ -82,6 +84,7 @@ bool Node::RemoveComponent(Component* c) {
   for (auto it = components_.begin(); it != components_.end(); ++it) {
     if (it->get() == c) {
       std::unique_ptr<Component> owned = std::move(*it);
+      types_.erase(types_.begin() + (it - components_.begin()));
       components_.erase(it);
       scene_->RetireComponent(std::move(owned));
       return true;

@@ -67,8 +67,9 @@ class Node {
   }
   template <class T>
   T* Get() const {
-    for (const auto& c : components_)
-      if (IsA<T>(*c)) return static_cast<T*>(c.get());
+    // By the classes kept beside the components: a look-up reads none of the others.
+    for (size_t i = 0; i < types_.size(); ++i)
+      if (IsA<T>(types_[i], *components_[i])) return static_cast<T*>(components_[i].get());
     return nullptr;
   }
   // Whether `c` is a T, as dynamic_cast would answer: asked once for each class met and then
@@ -76,13 +77,17 @@ class Node {
   // touched from the frame thread only, and so is this.
   template <class T, class C>
   static bool IsA(const C& c) {
+    return IsA<T>(&typeid(c), c);
+  }
+  // The same for a `c` whose class `type` is known: `c` itself is read only the first time.
+  template <class T, class C>
+  static bool IsA(const std::type_info* type, const C& c) {
     struct Answer {
       const std::type_info* type;
       bool is;
     };
     constexpr size_t kSlots = 128;  // more than the game has component classes
     static Answer known[kSlots];
-    const std::type_info* type = &typeid(c);
     size_t slot = (reinterpret_cast<uintptr_t>(type) >> 4) % kSlots;
     for (size_t probe = 0; probe < kSlots; ++probe, slot = (slot + 1) % kSlots) {
       if (known[slot].type == type) return known[slot].is;
@@ -97,8 +102,8 @@ class Node {
   // Removes (and frees at the end of the frame) the first component of type T.
   template <class T>
   bool Remove() {
-    for (auto& c : components_)
-      if (IsA<T>(*c)) return RemoveComponent(c.get());
+    for (size_t i = 0; i < types_.size(); ++i)
+      if (IsA<T>(types_[i], *components_[i])) return RemoveComponent(components_[i].get());
     return false;
   }
   bool RemoveComponent(Component* c);
@@ -127,6 +132,7 @@ class Node {
   Node* parent_ = nullptr;
   std::vector<std::unique_ptr<Node>> children_;
   std::vector<std::unique_ptr<Component>> components_;
+  std::vector<const std::type_info*> types_;  // the class of each component, in step with them
 };
 
 }  // namespace engine

@@ -84,6 +84,7 @@ class Scene {
 
  private:
   friend class Node;
+  friend class Component;
   uint64_t NextNodeId() { return ++nodeCounter_; }
   void Register(Node* n) { nodes_[n->id()] = n; }
   // A tagged node came, a node went or was switched on or off: what a tag search found may
@@ -99,6 +100,8 @@ class Scene {
   void RunCreate(Component* c);
   void OnActivated(Node* n);
   void RetireComponent(std::unique_ptr<Component> c);
+  // A component fell asleep or woke: its entry in the list follows.
+  void SleepChanged(Component* c);
   // The frame walk. While the tree keeps its arrangement from one frame to the next, the updates
   // run from a list of just the components that have an Update of their own; a frame that
   // rearranges the tree finishes the walk node by node, as the tree itself would be walked.
@@ -132,6 +135,7 @@ class Scene {
   struct Updater {
     Component* component;
     size_t visit, index;
+    bool sleeping;  // the component's own flag, read here so a sleeper is not touched
   };
   std::vector<Updater> updaters_;
   uint64_t arrangement_ = 1;

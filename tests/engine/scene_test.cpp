@@ -547,6 +547,16 @@ const Rearranging kRearrangings[] = {
      },
      Updates({"a", "a1", "b1", "b2", "b11", "z", "loud"}),
      Updates({"a", "a1", "b1", "b2", "new", "b11", "z", "loud", "z1"})},
+    {"a component ahead put to sleep", "a", [](auto&, auto& p) { p["b2"]->Sleep(); },
+     Updates({"a", "a1", "b1", "b11", "z", "loud"}), Updates({"a", "a1", "b1", "b11", "z", "loud"})},
+    {"itself put to sleep", "b1", [](auto&, auto& p) { p["b1"]->Sleep(); },
+     Updates({"a", "a1", "b1", "b2", "b11", "z", "loud"}), Updates({"a", "a1", "b2", "b11", "z", "loud"})},
+    {"a component ahead put to sleep and a node added", "a",
+     [](auto&, auto& p) {
+       p["b11"]->Sleep();
+       p["z"]->node()->AddChild("Z1")->template Add<Probe>("z1");
+     },
+     Updates({"a", "a1", "b1", "b2", "z", "loud"}), Updates({"a", "a1", "b1", "b2", "z", "loud", "z1"})},
 };
 
 INSTANTIATE_TEST_SUITE_P(SceneTest, WalkAtRest,
@@ -557,6 +567,47 @@ INSTANTIATE_TEST_SUITE_P(SceneTest, WalkAtRest,
                              if (ch == ' ') ch = '_';
                            return name + (std::get<1>(info.param) ? "_AtRest" : "_JustChanged");
                          });
+
+TEST_F(SceneTest, ASleepingComponentIsPassedByUntilWokenInTreeOrder) {
+  Probe* early = ProbeAt(root(), "early");
+  Probe* sleeper = ProbeAt(root(), "sleeper");
+  Probe* late = ProbeAt(root(), "late");
+  Begin();
+  Frame();
+  sleeper->Sleep();
+  EXPECT_TRUE(sleeper->sleeping());
+  Journal().clear();
+  for (int i = 0; i < 3; ++i) Frame();
+  EXPECT_EQ(Entries("update:"), Updates({"early", "late", "early", "late", "early", "late"}));
+
+  // Woken by a component the walk meets before it: updated in the same frame.
+  early->onUpdate = [&](Probe&) { sleeper->Wake(); };
+  Journal().clear();
+  Frame();
+  EXPECT_EQ(Entries("update:"), Updates({"early", "sleeper", "late"}));
+  // Put to sleep and woken by one it meets after it: the change shows in the next frame.
+  early->onUpdate = nullptr;
+  sleeper->Sleep();
+  late->onUpdate = [&](Probe&) { sleeper->Wake(); };
+  Journal().clear();
+  Frame();
+  Frame();
+  EXPECT_EQ(Entries("update:"), Updates({"early", "late", "early", "sleeper", "late"}));
+
+  // Asleep through a switch off and on, and through a rearranged tree; a copy starts awake.
+  late->onUpdate = nullptr;
+  sleeper->Sleep();
+  sleeper->node()->SetActive(false);
+  Frame();
+  sleeper->node()->SetActive(true);
+  Node* copy = scene().Copy(sleeper->node(), root());
+  Journal().clear();
+  Frame();
+  Frame();
+  EXPECT_EQ(Entries("update:"), Updates({"early", "late", "sleeper", "early", "late", "sleeper"})) << "only the copy";
+  EXPECT_TRUE(sleeper->sleeping());
+  EXPECT_FALSE(copy->Get<Probe>()->sleeping());
+}
 
 // ---- pause -----------------------------------------------------------------------------------
 

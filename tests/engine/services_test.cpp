@@ -205,6 +205,36 @@ TEST(PrefsTest, StoresIntegersAndStringsWithHasKeyAndDelete) {
   EXPECT_EQ(prefs.Dump(), (Json{{"Achievement1", -2147483647 - 1}, {"Music", "loud"}}));
 }
 
+TEST(PrefsTest, TheChangeCountMovesWithEveryWriteAndDeleteAndWithAStoreOpenedButNotWithReads) {
+  testing_support::TempDir dir;
+  const std::string path = dir.path() + "/prefs.sqlite3";
+  engine::Prefs prefs;
+  std::string err;
+  ASSERT_TRUE(prefs.Open(path, err)) << err;
+  uint64_t seen = prefs.changes();
+  auto moved = [&] {
+    const bool did = prefs.changes() != seen;
+    seen = prefs.changes();
+    return did;
+  };
+  const std::pair<const char*, std::function<void()>> steps[] = {
+      {"an integer written", [&] { prefs.SetInt("Music", 0); }},
+      {"a string written", [&] { prefs.SetString("note", "第3天"); }},
+      {"a key deleted", [&] { prefs.DeleteKey("note"); }},
+      {"the store opened again", [&] { ASSERT_TRUE(prefs.Open(path, err)) << err; }},
+  };
+  for (const auto& [what, step] : steps) {
+    step();
+    EXPECT_TRUE(moved()) << what;
+    (void)prefs.GetInt("Music");
+    (void)prefs.HasKey("note");
+    (void)prefs.GetString("note");
+    prefs.Poll();
+    ASSERT_TRUE(prefs.Save());
+    EXPECT_FALSE(moved()) << "reads and writes to storage after " << what;
+  }
+}
+
 TEST(PrefsTest, ReopeningFromDiskShowsOnlyWhatWasWrittenToStorage) {
   testing_support::TempDir dir;
   const std::string path = dir.path() + "/prefs.sqlite3";

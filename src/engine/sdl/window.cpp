@@ -543,7 +543,13 @@ int RunWindow(engine::Engine& engine, const Options& options, const WindowExtras
     // F11, Alt+Enter and the settings' switch turn over.
     engine.canGoFullscreen = true;
     bool fullscreen = false;
+    uint64_t prefsSeen = 0;
+    bool prefsRead = false;
     auto followFullscreen = [&] {
+      // The store is read again only after it changed.
+      if (prefsRead && prefsSeen == engine.prefs().changes()) return;
+      prefsRead = true;
+      prefsSeen = engine.prefs().changes();
       const bool wanted = engine.prefs().GetInt(engine::kFullscreenKey, 0) != 0;
       if (wanted == fullscreen) return;
       if (SDL_SetWindowFullscreen(window, wanted ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
