@@ -4,6 +4,7 @@
 #include <type_traits>
 
 #include "engine/node.h"
+#include "engine/pool.h"
 #include "engine/reflect.h"
 
 namespace engine {
@@ -18,6 +19,9 @@ class Engine;
 class Component {
  public:
   virtual ~Component() = default;
+  // Every component lives in the scene pools (engine/pool.h), its class's size decides where.
+  static void* operator new(size_t size) { return PoolAllocate(size); }
+  static void operator delete(void* block, size_t size) { PoolFree(block, size); }
   virtual const TypeInfo& Type() const = 0;
 
   virtual void OnCreate() {}

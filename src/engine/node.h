@@ -1,12 +1,14 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 #include <type_traits>
 #include <typeinfo>
 #include <vector>
 
 #include "engine/math.h"
+#include "engine/pool.h"
 
 namespace engine {
 
@@ -21,19 +23,25 @@ inline constexpr bool kOwnUpdate = !std::is_same_v<decltype(&T::Update), void (C
 // One object of the scene tree. Position is the offset of the node's centre from its parent's
 // centre, in logical pixels, x to the right and y downwards; rotation is about the centre, in
 // degrees, counter-clockwise on screen; size is the node's own rectangle.
-class Node {
+// Nodes start on a cache line with their place and size first: what the renderer reads of
+// every node it shows, frame after frame, is one line of each.
+class alignas(64) Node {
  public:
   Node(Scene* scene, std::string name);
   ~Node();
   Node(const Node&) = delete;
   Node& operator=(const Node&) = delete;
+  static void* operator new(size_t size) { return PoolAllocate(size); }
+  static void* operator new(size_t size, std::align_val_t) { return PoolAllocate(size); }
+  static void operator delete(void* block, size_t size) { PoolFree(block, size); }
+  static void operator delete(void* block, size_t size, std::align_val_t) { PoolFree(block, size); }
 
-  std::string name;
-  std::string tag;
   Vec3 position{};
   Vec3 scale{1, 1, 1};
   float rotationZ = 0;  // degrees; never wrapped, so a tween can turn through many full turns
   Vec2 size{};
+  std::string name;
+  std::string tag;
 
   uint64_t id() const { return id_; }
   Scene* scene() const { return scene_; }

@@ -1,11 +1,13 @@
 // The scene tree and the life cycle of components: what the game's screens take for granted
 // about nodes, creation and start steps, the order of one frame, tag search, template copies
 // and destroy.
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <tuple>
 #include <utility>
 
+#include "engine/pool.h"
 #include "engine/ui.h"
 #include "probe.h"
 
@@ -61,6 +63,42 @@ TEST_F(SceneTest, WorldPositionComposesParentOffsetScaleAndCounterClockwiseRotat
   EXPECT_NEAR(back.y, 0, 1e-3);
   EXPECT_EQ(child->size, (engine::Vec2{30, 20}));
   EXPECT_EQ(child->Path(), "Root/Parent/Child");
+}
+
+// Nodes and components come from the scene pools: every block starts on a cache line, holds
+// the whole object without touching another, and a freed block serves again.
+TEST(ScenePool, BlocksStartOnALineAndNeverOverlapThroughFreesAndReuse) {
+  struct Block {
+    unsigned char* at;
+    size_t size;
+    unsigned char mark;
+  };
+  std::vector<Block> live;
+  unsigned char mark = 0;
+  auto take = [&](size_t size) {
+    auto* at = static_cast<unsigned char*>(engine::PoolAllocate(size));
+    ASSERT_EQ(reinterpret_cast<uintptr_t>(at) % 64, 0u) << size << " bytes";
+    mark = static_cast<unsigned char>(mark + 1);
+    std::fill(at, at + size, mark);
+    live.push_back({at, size, mark});
+  };
+  auto intact = [&] {
+    for (const Block& b : live)
+      for (size_t i = 0; i < b.size; ++i) ASSERT_EQ(b.at[i], b.mark) << "a block of " << b.size << " bytes was written";
+  };
+  // Sizes about the edges of the classes, past the largest class, and a node's own.
+  const size_t sizes[] = {1, 63, 64, 65, 127, 128, 200, sizeof(Node), 1000, 1024, 1025, 5000};
+  for (int round = 0; round < 40; ++round)
+    for (size_t size : sizes) take(size);
+  intact();
+  for (size_t i = 0; i < live.size(); i += 2) engine::PoolFree(live[i].at, live[i].size);
+  std::vector<Block> kept;
+  for (size_t i = 1; i < live.size(); i += 2) kept.push_back(live[i]);
+  live = kept;
+  for (int round = 0; round < 30; ++round)
+    for (size_t size : sizes) take(size);
+  intact();
+  for (const Block& b : live) engine::PoolFree(b.at, b.size);
 }
 
 TEST_F(SceneTest, ChildrenKeepTheirOrderAndIndex) {
