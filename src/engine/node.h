@@ -40,6 +40,24 @@ class alignas(64) Node {
   Vec3 scale{1, 1, 1};
   float rotationZ = 0;  // degrees; never wrapped, so a tween can turn through many full turns
   Vec2 size{};
+
+ private:
+  // What the frame walk, the renderer and a look-up by type read of every node they meet lies
+  // in the node's first two lines: its place and flags, then its children, components and the
+  // class numbers of the first of them.
+  static constexpr size_t kInlineClasses = 8;
+  bool active_ = true;
+  bool destroyed_ = false;
+  uint8_t inlineClasses_ = 0;  // how many of classes_ are filled
+  Node* parent_ = nullptr;
+  uint64_t id_;
+  Scene* scene_;
+  std::vector<std::unique_ptr<Node>> children_;
+  std::vector<std::unique_ptr<Component>> components_;
+  uint16_t classes_[kInlineClasses] = {};  // the class number of each component, in step with them
+  std::vector<uint16_t> moreClasses_;      // those of the components from the ninth on
+
+ public:
   std::string name;
   std::string tag;
 
@@ -75,9 +93,10 @@ class alignas(64) Node {
   }
   template <class T>
   T* Get() const {
-    // By the classes kept beside the components: a look-up reads none of the others.
-    for (size_t i = 0; i < types_.size(); ++i)
-      if (IsA<T>(types_[i], *components_[i])) return static_cast<T*>(components_[i].get());
+    // By the class numbers kept beside the components: a look-up reads none of the others.
+    const size_t count = inlineClasses_ < kInlineClasses ? inlineClasses_ : components_.size();
+    for (size_t i = 0; i < count; ++i)
+      if (IsA<T>(ClassAt(i), *components_[i])) return static_cast<T*>(components_[i].get());
     return nullptr;
   }
   // Whether `c` is a T, as dynamic_cast would answer: asked once for each class met and then
@@ -85,33 +104,35 @@ class alignas(64) Node {
   // touched from the frame thread only, and so is this.
   template <class T, class C>
   static bool IsA(const C& c) {
-    return IsA<T>(&typeid(c), c);
+    return IsA<T>(ClassNumber(typeid(c)), c);
   }
-  // The same for a `c` whose class `type` is known: `c` itself is read only the first time.
+  // The same for a `c` of the class numbered `number` (ClassNumber): `c` itself is read only the
+  // first time its class is asked about. The answers for T are a few words of bits.
   template <class T, class C>
-  static bool IsA(const std::type_info* type, const C& c) {
-    struct Answer {
-      const std::type_info* type;
-      bool is;
+  static bool IsA(uint16_t number, const C& c) {
+    if (number >= kClassNumbers) return dynamic_cast<const T*>(&c) != nullptr;
+    struct Answers {
+      uint64_t known[kClassNumbers / 64], is[kClassNumbers / 64];
     };
-    constexpr size_t kSlots = 128;  // more than the game has component classes
-    static Answer known[kSlots];
-    size_t slot = (reinterpret_cast<uintptr_t>(type) >> 4) % kSlots;
-    for (size_t probe = 0; probe < kSlots; ++probe, slot = (slot + 1) % kSlots) {
-      if (known[slot].type == type) return known[slot].is;
-      if (known[slot].type == nullptr) {
-        known[slot] = {type, dynamic_cast<const T*>(&c) != nullptr};
-        return known[slot].is;
-      }
+    static Answers answers;
+    const size_t word = number / 64;
+    const uint64_t bit = uint64_t{1} << (number % 64);
+    if ((answers.known[word] & bit) == 0) {
+      answers.known[word] |= bit;
+      if (dynamic_cast<const T*>(&c) != nullptr) answers.is[word] |= bit;
     }
-    return dynamic_cast<const T*>(&c) != nullptr;
+    return (answers.is[word] & bit) != 0;
   }
+  // A small number for each component class, given in the order the classes are first met
+  // (safe from any thread); numbers from kClassNumbers on are answered by dynamic_cast.
+  static constexpr uint16_t kClassNumbers = 256;
+  static uint16_t ClassNumber(const std::type_info& type);
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
   // Removes (and frees at the end of the frame) the first component of type T.
   template <class T>
   bool Remove() {
-    for (size_t i = 0; i < types_.size(); ++i)
-      if (IsA<T>(types_[i], *components_[i])) return RemoveComponent(components_[i].get());
+    for (size_t i = 0; i < components_.size(); ++i)
+      if (IsA<T>(ClassAt(i), *components_[i])) return RemoveComponent(components_[i].get());
     return false;
   }
   bool RemoveComponent(Component* c);
@@ -133,14 +154,9 @@ class alignas(64) Node {
   std::unique_ptr<Node> Detach();
   void MarkDestroyed();
 
-  Scene* scene_;
-  uint64_t id_;
-  bool active_ = true;
-  bool destroyed_ = false;
-  Node* parent_ = nullptr;
-  std::vector<std::unique_ptr<Node>> children_;
-  std::vector<std::unique_ptr<Component>> components_;
-  std::vector<const std::type_info*> types_;  // the class of each component, in step with them
+  uint16_t ClassAt(size_t i) const { return i < kInlineClasses ? classes_[i] : moreClasses_[i - kInlineClasses]; }
+  void AddClass(uint16_t number);
+  void EraseClass(size_t i);
 };
 
 }  // namespace engine

@@ -43,7 +43,7 @@ void Scene::CopyTree(const Node* from, Node* to, std::unordered_map<const Node*,
     clone->updates_ = c->updates_;
     compMap[c.get()] = clone.get();
     fresh.push_back(clone.get());
-    to->types_.push_back(&typeid(*clone));
+    to->AddClass(Node::ClassNumber(typeid(*clone)));
     to->components_.push_back(std::move(clone));
   }
   for (const auto& ch : from->children_) {

@@ -138,6 +138,37 @@ TEST_F(SceneTest, GetAndRemoveByTypeAnswerForSubclassesAsACastWouldWhicheverIsAs
   EXPECT_NE(loud->Get<engine::Label>(), nullptr);
 }
 
+// A node with many components (the canvas carries a score of the game's singletons): look-ups
+// and removals find the first of a class, in order, wherever it sits in the node's list, and a
+// copy answers the same.
+TEST_F(SceneTest, ManyComponentsOnOneNodeAreFoundAndRemovedInOrder) {
+  Node* many = root()->AddChild("Many");
+  std::vector<Probe*> probes;
+  std::vector<engine::Label*> labels;
+  for (int i = 0; i < 7; ++i) {
+    labels.push_back(many->Add<engine::Label>());
+    labels.back()->text = std::to_string(i);
+    probes.push_back(many->Add<Probe>("p" + std::to_string(i)));
+  }
+  many->Add<engine::Image>();  // the fifteenth: far past the first eight
+  EXPECT_EQ(many->Get<engine::Image>(), many->components().back().get());
+  for (int i = 0; i < 7; ++i) {
+    ASSERT_EQ(many->Get<Probe>(), probes[static_cast<size_t>(i)]) << i;
+    ASSERT_EQ(many->Get<engine::Label>(), labels[static_cast<size_t>(i)]) << i;
+    Node* copy = scene().Copy(many, root());
+    EXPECT_EQ(copy->Get<engine::Label>()->text, std::to_string(i));
+    EXPECT_EQ(copy->Get<Probe>()->label, "p" + std::to_string(i));
+    EXPECT_NE(copy->Get<engine::Image>(), nullptr);
+    scene().Destroy(copy);
+    ASSERT_TRUE(many->Remove<Probe>());
+    ASSERT_TRUE(many->Remove<engine::Label>());
+    EXPECT_NE(many->Get<engine::Image>(), nullptr) << "after " << i + 1 << " pairs removed";
+  }
+  EXPECT_EQ(many->Get<Probe>(), nullptr);
+  EXPECT_EQ(many->Get<engine::Label>(), nullptr);
+  EXPECT_EQ(many->components().size(), 1u);
+}
+
 // ---- creation and start -----------------------------------------------------------------------
 
 TEST_F(SceneTest, SceneBuiltBeforeBeginIsCreatedInTreeOrderThenStartedOnceBeforeTheFirstUpdate) {
