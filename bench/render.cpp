@@ -6,6 +6,8 @@
 // covered the whole screen.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+
 #include "engine/sdl/offscreen.h"
 #include "stall/meal.h"
 #include "support/game_fixture.h"
@@ -233,3 +235,76 @@ BENCHMARK_CAPTURE(BM_CatchUp, 1080x1920, 2.0f)
     ->ReportAggregatesOnly(true);
 
 }  // namespace
+
+// ---- an unchanged screen: the catalogue left open -------------------------------------------
+
+namespace {
+
+// The part of a frame the game pays while its screen stays as it is: the engine's step and the
+// renderer's look for changes (which finds none), on the catalogue of a game a few minutes in.
+// With `cold`, a sweep over a buffer larger than the caches stands in for the rest of the 60 Hz
+// frame the window sleeps through, as other programs run meanwhile.
+void BM_UnchangedScreen(benchmark::State& state, bool cold) {
+  testing_support::Game g;
+  desktop::Offscreen off;
+  std::string why;
+  if (!Commands(g,
+                {"call Menu NewGame", "set PlayerAttribute.meals [[5,2],[15,1],[20,0],[1,3],[9,1],[27,0],[31,0]]",
+                 "set PlayerAttribute.mealsCount [[5,130],[15,45],[20,7],[1,420],[9,22],[27,3],[31,0]]",
+                 "call ModuleViewManager EnterCollection"},
+                why) ||
+      !off.Open("", why)) {
+    state.SkipWithError(why.c_str());
+    return;
+  }
+  g.Advance(0.5f);
+  off.Draw(g.engine().scene().root());
+  state.counters["drawn_nodes"] = off.scene().stats().nodes;
+  int64_t all = 0;
+  g.engine().scene().ForEachNode([&](engine::Node*) { ++all; });
+  state.counters["nodes"] = static_cast<double>(all);
+  // Components the frame walk updates, on running nodes.
+  int64_t updating = 0;
+  g.engine().scene().ForEachComponent(
+      [&](engine::Component* c) { updating += c->updates() && c->node()->activeInHierarchy(); });
+  state.counters["updating"] = static_cast<double>(updating);
+  std::vector<uint8_t> sweep(cold ? 32u << 20 : 0);
+  int64_t frames = 0, drawn = 0;
+  std::chrono::duration<double, std::micro> stepping{}, looking{};
+  for (auto _ : state) {
+    if (cold) {
+      state.PauseTiming();
+      for (size_t i = 0; i < sweep.size(); i += 64) sweep[i] = static_cast<uint8_t>(sweep[i] + 1);
+      benchmark::ClobberMemory();
+      state.ResumeTiming();
+    }
+    const auto t0 = std::chrono::steady_clock::now();
+    g.Frame(1.0f / 60.0f);
+    const auto t1 = std::chrono::steady_clock::now();
+    drawn += !off.DrawChanges(g.engine().scene().root()).empty();
+    benchmark::ClobberMemory();
+    stepping += t1 - t0;
+    looking += std::chrono::steady_clock::now() - t1;
+    ++frames;
+  }
+  // Frames that had something to draw: the day's bar creeping on a pixel now and then.
+  state.counters["drawn_share"] = frames ? static_cast<double>(drawn) / static_cast<double>(frames) : 0;
+  // The two halves: the engine's step and the drawing (mostly the look for changes), in µs.
+  state.counters["step_us"] = frames ? stepping.count() / static_cast<double>(frames) : 0;
+  state.counters["draw_us"] = frames ? looking.count() / static_cast<double>(frames) : 0;
+  // Frames whose look for changes went by the kept copies alone.
+  state.counters["still_share"] =
+      frames ? static_cast<double>(off.scene().stillFrames()) / static_cast<double>(frames) : 0;
+}
+}  // namespace
+
+BENCHMARK_CAPTURE(BM_UnchangedScreen, warm, false)
+    ->Name("BM_UnchangedScreen/warm")
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(BM_UnchangedScreen, cold, true)
+    ->Name("BM_UnchangedScreen/cold")
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);

@@ -8,11 +8,13 @@
 #include <SDL.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 namespace {
 bool NoGpu() {
@@ -52,12 +54,15 @@ int main(int argc, char** argv) {
   int hz = 60;
   SDL_DisplayMode mode;
   if (!poll && SDL_GetWindowDisplayMode(w, &mode) == 0 && mode.refresh_rate >= 30) hz = mode.refresh_rate;
-  const double period = 1.0 / hz, freq = static_cast<double>(SDL_GetPerformanceFrequency());
+  const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+  // Paced as the game paces its frames: to a deadline one period on each frame.
+  using Clock = std::chrono::steady_clock;
+  const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / hz));
+  Clock::time_point next = Clock::now() + period;
   const uint64_t start = SDL_GetPerformanceCounter();
   long frames = 0;
   bool quit = false;
   while (!quit && (SDL_GetPerformanceCounter() - start) / freq < seconds) {
-    const uint64_t frameStart = SDL_GetPerformanceCounter();
     SDL_Event e;
     while (SDL_PollEvent(&e))
       if (e.type == SDL_QUIT) quit = true;
@@ -72,8 +77,13 @@ int main(int argc, char** argv) {
       SDL_RenderPresent(r);
     }
     ++frames;
-    const double spent = (SDL_GetPerformanceCounter() - frameStart) / freq;
-    if (spent < period - 0.001) SDL_Delay(static_cast<Uint32>((period - spent) * 1000));
+    const Clock::time_point now = Clock::now();
+    if (now >= next + period) {
+      next = now + period;
+      continue;
+    }
+    if (now < next) std::this_thread::sleep_until(next);
+    next += period;
   }
   std::printf("bare_sdl_loop (%s): %ld frames in %.1f s\n",
               poll       ? "poll"

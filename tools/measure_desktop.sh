@@ -5,8 +5,9 @@
 #      the catch-up at 540 x 960 and 1080 x 1920, with the whole-screen redraws they needed;
 #   2. the window's own frames in a measured spin, a catch-up and 10 s of steady play: the
 #      slowest frame, frames over 16.7 ms and whole-screen redraws after the first frame;
-#   3. CPU of an unchanged screen against a bare 60 Hz poll-and-sleep loop, and of the stall
-#      board against a bare loop presenting empty frames, each pair one after the other;
+#   3. CPU of an unchanged screen against a bare 60 Hz poll-and-sleep loop, settled (start-ups
+#      left out) and over the whole run, and with the music off; and of the stall board against a
+#      bare loop presenting empty frames, each pair one after the other;
 #   4. start-up from the exec to the first presented frame, median of 7 runs;
 #   5. peak resident memory in a 540 x 960 window, in a window maximised to 3840 x 2160, and of
 #      the headless console over a simulated week;
@@ -68,19 +69,63 @@ for run in "tools/wheel_spin.txt 360 spin" "tools/catch_up.txt 900 catch-up" "to
 done
 
 echo "== CPU over 20 s, one run after the other"
-{
-  echo "call Menu NewGame"
-  echo "call ModuleViewManager EnterCollection"
-  echo "advance 0.5"
-} >"$work/still.txt"
-xvfb-run -a -s "$screen" /usr/bin/time -v -o "$work/still.time" \
-  "$game" --data-dir "$work/d0" --seed 11 --console-script "$work/still.txt" --quit-after-frames 1200 >/dev/null 2>&1
-xvfb-run -a -s "$screen" /usr/bin/time -v -o "$work/poll.time" "$bare" 20 poll >"$work/poll.out" 2>&1
+# The unchanged screen's cost is what the screen costs while it stays as it is: besides the whole
+# run (start-up, the music's making and all), each side's CPU is read from /proc at 4 s and at
+# 19 s after its start, when both have long settled, and given per second of that stretch.
+# Every thread counts; the thread count is read at both ends, since a thread that ended in
+# between would take its time with it (the figure is then marked).
+# sampled OUT COMMAND...: runs COMMAND under /usr/bin/time (OUT.time) and writes to OUT.steady its
+# CPU in ms a second between 4 s and 19 s after its start.
+cat >"$work/sampled.sh" <<'SAMPLED'
+out=$1
+shift
+/usr/bin/time -v -o "$out.time" "$@" &
+timer=$!
+pid=
+for t in 1 2 3 4 5 6 7 8 9 10; do
+  sleep 0.1
+  pid=$(cut -d' ' -f1 "/proc/$timer/task/$timer/children" 2>/dev/null) && [ -n "$pid" ] && break
+done
+task_ns() {  # the CPU time of every thread of $1 so far, in ns
+  local sum=0 ns rest f
+  for f in /proc/$1/task/*/schedstat; do read -r ns rest <"$f" 2>/dev/null && sum=$((sum + ns)); done
+  echo "$sum"
+}
+sleep 3
+a=$(task_ns "$pid") ta=$(ls "/proc/$pid/task" | wc -l)
+sleep 15
+b=$(task_ns "$pid") tb=$(ls "/proc/$pid/task" | wc -l)
+wait "$timer"
+awk -v a="$a" -v b="$b" -v ta="$ta" -v tb="$tb" \
+  'BEGIN {printf "%.2f%s\n", (b - a) / 15e6, (ta == tb ? "" : " (threads " ta " -> " tb ")")}' >"$out.steady"
+SAMPLED
+catalogue() {  # catalogue LABEL [console line]: the catalogue left open for 1200 frames
+  {
+    [ -n "${2:-}" ] && echo "$2"
+    echo "call Menu NewGame"
+    echo "call ModuleViewManager EnterCollection"
+    echo "advance 0.5"
+  } >"$work/$1.txt"
+  xvfb-run -a -s "$screen" bash "$work/sampled.sh" "$work/$1" \
+    "$game" --data-dir "$work/d-$1" --seed 11 --console-script "$work/$1.txt" --quit-after-frames 1200 \
+    >/dev/null 2>&1
+}
+catalogue still
+xvfb-run -a -s "$screen" bash "$work/sampled.sh" "$work/poll" "$bare" 20 poll >"$work/poll.out" 2>&1
+catalogue muted "prefs-set Music 0"
 still_cpu=$(cpu "$work/still.time")
 poll_cpu=$(cpu "$work/poll.time")
+still_steady=$(cat "$work/still.steady")
+poll_steady=$(cat "$work/poll.steady")
+muted_steady=$(cat "$work/muted.steady")
 ratio=$(awk -v g="$still_cpu" -v b="$poll_cpu" 'BEGIN {printf "%.2f", (b > 0 ? g / b : 99)}')
-echo "   unchanged screen (the catalogue): ${still_cpu} s; bare poll-and-sleep loop: ${poll_cpu} s ($(tail -n 1 "$work/poll.out"))"
-echo "   ratio unchanged screen / poll loop: $ratio (goal <= 2): $(verdict "$ratio" "<=" 2)"
+steady=$(awk -v g="${still_steady%% *}" -v b="${poll_steady%% *}" 'BEGIN {printf "%.2f", (b > 0 ? g / b : 99)}')
+echo "   unchanged screen (the catalogue): ${still_cpu} s in all, ${still_steady} ms a second settled;" \
+  "bare poll-and-sleep loop: ${poll_cpu} s, ${poll_steady} ms a second ($(grep bare_sdl_loop "$work/poll.out" | tail -n 1))"
+music=$(awk -v g="${still_steady%% *}" -v m="${muted_steady%% *}" 'BEGIN {printf "%.2f", g - m}')
+echo "   the same with the music switched off: $(cpu "$work/muted.time") s in all, ${muted_steady} ms a second" \
+  "settled (the music playing: $music ms a second)"
+echo "   ratio unchanged screen / poll loop, settled: $steady (goal <= 2): $(verdict "$steady" "<=" 2); whole run: $ratio"
 xvfb-run -a -s "$screen" /usr/bin/time -v -o "$work/game.time" \
   "$game" --data-dir "$work/d1" --seed 11 --verbose --console-script tools/stall_screenshot.txt --quit-after-frames 1200 \
   >/dev/null 2>"$work/game.err"

@@ -4,6 +4,7 @@
 #include <type_traits>
 
 #include "engine/node.h"
+#include "engine/pool.h"
 #include "engine/reflect.h"
 
 namespace engine {
@@ -18,6 +19,9 @@ class Engine;
 class Component {
  public:
   virtual ~Component() = default;
+  // Every component lives in the scene pools (engine/pool.h), its class's size decides where.
+  static void* operator new(size_t size) { return PoolAllocate(size); }
+  static void operator delete(void* block, size_t size) { PoolFree(block, size); }
   virtual const TypeInfo& Type() const = 0;
 
   virtual void OnCreate() {}
@@ -36,6 +40,14 @@ class Component {
   // False for a type that keeps the do-nothing Update: the frame walk passes it by.
   bool updates() const { return updates_; }
 
+  // A component whose Update has nothing to do until something gives it work (a call of its
+  // own, a click) may sleep: the frame walk then passes it by without reading it, from the next
+  // component on, until Wake(). A copy starts awake. A screen at rest costs the frame its idle
+  // components' misses of a cold cache otherwise, one by one.
+  void Sleep() { SetSleeping(true); }
+  void Wake() { SetSleeping(false); }
+  bool sleeping() const { return sleeping_; }
+
  protected:
   Component() = default;
   // Copies keep every field; the engine gives the copy its own identity and life-cycle state.
@@ -45,12 +57,15 @@ class Component {
  private:
   friend class Node;
   friend class Scene;
+  void SetSleeping(bool sleeping);
   Node* node_ = nullptr;
   uint64_t serial_ = 0;
+  size_t listedAt_ = SIZE_MAX;  // its entry in the scene's list of updates, while it is listed
   bool created_ = false;
   bool started_ = false;
   bool removed_ = false;
   bool updates_ = true;
+  bool sleeping_ = false;
 };
 
 // Declares the reflection hooks of a component class T; T must define

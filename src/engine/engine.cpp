@@ -87,6 +87,7 @@ void Engine::Frame(float realSeconds) {
   time_.unscaledDeltaTime = real;
   time_.deltaTime = time_.paused ? 0.0f : real * time_.timeScale;
   time_.time += time_.deltaTime;
+  time_.realTime += real;
   ++time_.frameCount;
   scheduler_.SetNow(time_.time);
 

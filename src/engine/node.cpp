@@ -1,13 +1,16 @@
 #include "engine/node.h"
 
+#include <algorithm>
 #include <cmath>
+#include <mutex>
+#include <unordered_map>
 
 #include "engine/component.h"
 #include "engine/scene.h"
 
 namespace engine {
 
-Node::Node(Scene* scene, std::string nodeName) : name(std::move(nodeName)), scene_(scene), id_(scene->NextNodeId()) {
+Node::Node(Scene* scene, std::string nodeName) : id_(scene->NextNodeId()), scene_(scene), name(std::move(nodeName)) {
   scene_->Register(this);
 }
 
@@ -16,7 +19,40 @@ Node::~Node() {
   children_.clear();
   for (auto& c : components_) scene_->ForgetComponent(c.get());
   components_.clear();
+  inlineClasses_ = 0;
+  moreClasses_.clear();
   scene_->Unregister(this);
+}
+
+uint16_t Node::ClassNumber(const std::type_info& type) {
+  static std::mutex mutex;
+  static std::unordered_map<const std::type_info*, uint16_t> numbers;
+  std::lock_guard<std::mutex> lock(mutex);
+  auto [it, fresh] = numbers.emplace(&type, static_cast<uint16_t>(std::min<size_t>(numbers.size(), 0xFFFF)));
+  return it->second;
+}
+
+void Node::AddClass(uint16_t number) {
+  if (inlineClasses_ < kInlineClasses)
+    classes_[inlineClasses_++] = number;
+  else
+    moreClasses_.push_back(number);
+}
+
+void Node::EraseClass(size_t i) {
+  // The numbers after it move up one, across from the spill-over into the node's own.
+  const size_t count = inlineClasses_ + moreClasses_.size();
+  for (size_t k = i; k + 1 < count; ++k) {
+    const uint16_t next = ClassAt(k + 1);
+    if (k < kInlineClasses)
+      classes_[k] = next;
+    else
+      moreClasses_[k - kInlineClasses] = next;
+  }
+  if (!moreClasses_.empty())
+    moreClasses_.pop_back();
+  else if (inlineClasses_ > 0)
+    --inlineClasses_;
 }
 
 bool Node::activeInHierarchy() const {
@@ -74,6 +110,7 @@ void Node::Attach(std::unique_ptr<Component> c, bool updates) {
   c->node_ = this;
   c->updates_ = updates;
   Component* raw = c.get();
+  AddClass(ClassNumber(typeid(*raw)));
   components_.push_back(std::move(c));
   scene_->OnComponentAdded(raw);
 }
@@ -82,6 +119,7 @@ bool Node::RemoveComponent(Component* c) {
   for (auto it = components_.begin(); it != components_.end(); ++it) {
     if (it->get() == c) {
       std::unique_ptr<Component> owned = std::move(*it);
+      EraseClass(static_cast<size_t>(it - components_.begin()));
       components_.erase(it);
       scene_->RetireComponent(std::move(owned));
       return true;

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdio>
@@ -175,6 +176,9 @@ struct Prefs::Store {
   std::condition_variable wake, finished;
   std::deque<Job> jobs;
   std::vector<Outcome> outcomes;
+  // How many outcomes wait (written under the mutex): the game's thread looks at it every frame
+  // and takes the lock only when there are some.
+  std::atomic<size_t> waiting{0};
   uint64_t submitted = 0, done = 0;
   bool stopping = false;
 
@@ -500,6 +504,7 @@ void Prefs::Store::Loop() {
       std::lock_guard<std::mutex> lock(mutex);
       done = out.serial;
       outcomes.push_back(std::move(out));
+      waiting.store(outcomes.size(), std::memory_order_release);
     }
     finished.notify_all();
   }
@@ -614,6 +619,7 @@ bool Prefs::TakeLock(std::string& err) {
 void Prefs::Reset(const std::string& path, bool readOnly) {
   Close();
   values_.clear();
+  ++changes_;
   dirty_.clear();
   path_ = path;
   lastError_.clear();
@@ -665,6 +671,7 @@ bool Prefs::Open(const std::string& path, std::string& err) {
     return false;
   }
   values_ = s.contents;
+  ++changes_;
   s.Start();
   return true;
 }
@@ -682,6 +689,7 @@ bool Prefs::OpenReadOnly(const std::string& path, std::string& err) {
   if (step == SQLITE_OK)
     while ((step = sqlite3_step(st)) == SQLITE_ROW)
       if (Row r = ReadRow(st, 0); r.ok) values_[r.key] = Value{r.isString, r.i, std::move(r.s)};
+  ++changes_;
   if (step != SQLITE_DONE) err = path + ": " + sqlite3_errmsg(db);
   sqlite3_finalize(st);
   // Everything is in memory now: the file is not held, as a look at another's store must not.
@@ -708,6 +716,7 @@ void Prefs::SetInt(const std::string& key, int32_t value) {
   v.i = value;
   values_[key] = v;
   dirty_[key] = v;
+  ++changes_;
 }
 
 void Prefs::SetString(const std::string& key, const std::string& value) {
@@ -716,11 +725,13 @@ void Prefs::SetString(const std::string& key, const std::string& value) {
   v.s = value;
   values_[key] = v;
   dirty_[key] = std::move(v);
+  ++changes_;
 }
 
 void Prefs::DeleteKey(const std::string& key) {
   values_.erase(key);
   dirty_[key] = std::nullopt;
+  ++changes_;
 }
 
 uint64_t Prefs::Submit(const std::string& whatFailed) {
@@ -737,11 +748,12 @@ uint64_t Prefs::Submit(const std::string& whatFailed) {
 }
 
 void Prefs::Collect() {
-  if (!store_) return;
+  if (!store_ || store_->waiting.load(std::memory_order_acquire) == 0) return;
   std::vector<Store::Outcome> outcomes;
   {
     std::lock_guard<std::mutex> lock(store_->mutex);
     outcomes.swap(store_->outcomes);
+    store_->waiting.store(0, std::memory_order_relaxed);
   }
   for (Store::Outcome& o : outcomes) {
     failure_ = o.failure;

@@ -59,6 +59,9 @@ class Prefs {
   void SetInt(const std::string& key, int32_t value);
   void SetString(const std::string& key, const std::string& value);
   void DeleteKey(const std::string& key);
+  // Changes with every write and delete and with every store opened: a screen that shows what
+  // the store holds need not read it again while this stays the same.
+  uint64_t changes() const { return changes_; }
   // Write-to-storage, waited for (with every write handed over before it). False (with the
   // reason in lastError() and lastFailure()) when the disk refused the write; the changes then
   // stay pending and go out with the next successful write. A store found damaged while
@@ -106,6 +109,7 @@ class Prefs {
   void Collect();
 
   std::map<std::string, Value> values_;
+  uint64_t changes_ = 0;
   Changes dirty_;
   std::unique_ptr<Store> store_;
   std::string path_;

@@ -272,6 +272,12 @@ class TypeBuilder {
  public:
   explicit TypeBuilder(TypeInfo& info) : info_(info) {}
 
+  // A member declared in a base of T (a drawable's look) is registered as T's own.
+  template <class M, class B>
+  requires(std::is_base_of_v<B, T> && !std::is_same_v<B, T>) TypeBuilder& field(const char* name, M B::*member) {
+    return field(name, static_cast<M T::*>(member));
+  }
+
   // Registers a member. Node* members become node references, pointers to components become
   // component references (both remapped by copies), everything else is a value field.
   template <class M>

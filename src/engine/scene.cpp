@@ -1,12 +1,17 @@
 #include "engine/scene.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "engine/engine.h"
 
 namespace engine {
 
-Scene::Scene(Engine& engine) : engine_(engine) {
+namespace {
+std::atomic<uint64_t> scenesMade{0};
+}  // namespace
+
+Scene::Scene(Engine& engine) : engine_(engine), id_(++scenesMade) {
   root_ = std::make_unique<Node>(this, "Root");
 }
 
@@ -38,6 +43,7 @@ void Scene::CopyTree(const Node* from, Node* to, std::unordered_map<const Node*,
     clone->updates_ = c->updates_;
     compMap[c.get()] = clone.get();
     fresh.push_back(clone.get());
+    to->AddClass(Node::ClassNumber(typeid(*clone)));
     to->components_.push_back(std::move(clone));
   }
   for (const auto& ch : from->children_) {
@@ -185,6 +191,18 @@ void Scene::RetireComponent(std::unique_ptr<Component> c) {
   removedComponents_.push_back(std::move(c));
 }
 
+void Scene::SleepChanged(Component* c) {
+  // A list made for an older arrangement is made again before it is used, flags and all.
+  if (c->listedAt_ < updaters_.size() && updaters_[c->listedAt_].component == c)
+    updaters_[c->listedAt_].sleeping = c->sleeping_;
+}
+
+void Component::SetSleeping(bool sleeping) {
+  if (sleeping_ == sleeping) return;
+  sleeping_ = sleeping;
+  if (node_) node_->scene()->SleepChanged(this);
+}
+
 void Scene::RunPendingStarts() {
   if (pendingStart_.empty()) return;
   if (pendingStart_.size() == waiting_ && waitingSince_ == arrangement_) return;  // none of them can start yet
@@ -207,7 +225,7 @@ bool Scene::UpdateFrom(Node* n, size_t i, float dt) {
   // Index loop: an update may add components to its own node, or remove some.
   while (i < n->components_.size()) {
     Component* c = n->components_[i].get();
-    if (c->started_ && !c->removed_) {
+    if (c->started_ && !c->removed_ && !c->sleeping_) {
       c->Update(dt);
       if (n->destroyed_ || !n->active_) return false;
     }
@@ -241,7 +259,10 @@ void Scene::ListSubtree(Node* n, bool running) {
   running = running && n->active_;
   if (running)
     for (size_t i = 0; i < n->components_.size(); ++i)
-      if (n->components_[i]->updates_) updaters_.push_back({n->components_[i].get(), visit, i});
+      if (Component* c = n->components_[i].get(); c->updates_) {
+        c->listedAt_ = updaters_.size();
+        updaters_.push_back({c, visit, i, c->sleeping_});
+      }
   for (const auto& child : n->children_) ListSubtree(child.get(), running);
   order_[visit].end = order_.size();
 }
@@ -279,11 +300,12 @@ void Scene::UpdateAll(float dt) {
   }
   const uint64_t arrangement = arrangement_;
   for (size_t k = 0; k < updaters_.size(); ++k) {
-    if (k + 4 < updaters_.size()) {
+    if (k + 4 < updaters_.size() && !updaters_[k + 4].sleeping) {
       const char* ahead = reinterpret_cast<const char*>(updaters_[k + 4].component);
       __builtin_prefetch(ahead);
       __builtin_prefetch(ahead + 64);
     }
+    if (updaters_[k].sleeping) continue;
     Component* c = updaters_[k].component;
     if (!c->started_ || c->removed_) continue;
     c->Update(dt);

@@ -56,6 +56,11 @@ class Scene {
   // Changes whenever a component joins or leaves the running tree (with its node or alone):
   // a list found with FindAll stays whole while this stays the same.
   uint64_t membership() const { return componentCounter_ + removals_ + shape_; }
+  // Changes whenever the tree is rearranged: a node comes, goes or is switched on or off, a
+  // component joins or leaves a node. Together with id(), which no other scene of the process
+  // shares, it tells a renderer that the tree it walked last is still the same tree.
+  uint64_t arrangement() const { return arrangement_; }
+  uint64_t id() const { return id_; }
   void ForEachComponent(const std::function<void(Component*)>& fn) const;
   void ForEachNode(const std::function<void(Node*)>& fn) const;
   // Components of the detached templates, which never run; for telling a type that has no
@@ -79,6 +84,7 @@ class Scene {
 
  private:
   friend class Node;
+  friend class Component;
   uint64_t NextNodeId() { return ++nodeCounter_; }
   void Register(Node* n) { nodes_[n->id()] = n; }
   // A tagged node came, a node went or was switched on or off: what a tag search found may
@@ -94,6 +100,8 @@ class Scene {
   void RunCreate(Component* c);
   void OnActivated(Node* n);
   void RetireComponent(std::unique_ptr<Component> c);
+  // A component fell asleep or woke: its entry in the list follows.
+  void SleepChanged(Component* c);
   // The frame walk. While the tree keeps its arrangement from one frame to the next, the updates
   // run from a list of just the components that have an Update of their own; a frame that
   // rearranges the tree finishes the walk node by node, as the tree itself would be walked.
@@ -108,6 +116,7 @@ class Scene {
                        std::unordered_map<const Component*, Component*>& compMap, std::vector<Component*>& fresh);
 
   Engine& engine_;
+  uint64_t id_;
   std::unique_ptr<Node> root_;
   std::vector<std::unique_ptr<Node>> templates_;
   std::vector<std::unique_ptr<Node>> graveyard_;
@@ -126,6 +135,7 @@ class Scene {
   struct Updater {
     Component* component;
     size_t visit, index;
+    bool sleeping;  // the component's own flag, read here so a sleeper is not touched
   };
   std::vector<Updater> updaters_;
   uint64_t arrangement_ = 1;

@@ -18,7 +18,8 @@ struct Time {
   // The player's pause: game time stands still (no timer, no scheduled call moves) whatever the
   // time scale, while tweens run on real time so panels still open and close.
   bool paused = false;
-  double time = 0;  // scaled seconds since start
+  double time = 0;      // scaled seconds since start
+  double realTime = 0;  // real seconds since start, each frame after the cap
   int64_t frameCount = 0;
 };
 

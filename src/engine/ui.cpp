@@ -7,9 +7,14 @@
 
 namespace engine {
 
-void Button::Update(float) {
+void Button::OnStart() {
   // Real time: a catch-up at a hundred times speed must not shorten the guard to nothing.
-  if (age < holdOff) age += engine().time().unscaledDeltaTime;
+  const Time& time = engine().time();
+  appearedAt_ = time.realTime - time.unscaledDeltaTime;
+}
+
+double Button::age() const {
+  return started() && !removed() ? engine().time().realTime - appearedAt_ : 0.0;
 }
 
 bool Button::Click(std::string* err) {

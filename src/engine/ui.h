@@ -11,11 +11,13 @@ namespace engine {
 
 enum class Align { Left, Center, Right };
 
+// Each drawable keeps what decides its pixels (apart from its node's place and size) in a plain
+// struct of its own, its "look": a renderer keeps a copy of the look it drew and compares it with
+// the component's to tell whether the component changed since, field by field and exactly.
+
 // A line (or a few) of text. Colour mark-up "<color=#RRGGBB>...</color>" stays in `text`;
 // renderers interpret it, everything else treats it as characters.
-class Label : public Component {
-  ENGINE_COMPONENT(Label)
- public:
+struct LabelLook {
   std::string text;
   Color color{0, 0, 0, 255};
   int32_t fontSize = 24;
@@ -31,6 +33,12 @@ class Label : public Component {
   // A line wider than the node is drawn at a smaller size until it fits (one line only).
   bool shrinkToFit = false;
 
+  friend bool operator==(const LabelLook&, const LabelLook&) = default;
+};
+
+class Label : public Component, public LabelLook {
+  ENGINE_COMPONENT(Label)
+ public:
   static void Reflect(TypeBuilder<Label>& t) {
     t.field("text", &Label::text).field("color", &Label::color).field("fontSize", &Label::fontSize);
   }
@@ -41,21 +49,23 @@ enum class Shape { Rect, RoundedRect, Circle, Wheel };
 // A picture from a colour emoji glyph (a meal, a material), fitted into the node's rectangle and
 // centred. Only a desktop with a colour emoji font draws it; the name next to it carries the
 // meaning everywhere else.
-class Picture : public Component {
-  ENGINE_COMPONENT(Picture)
- public:
+struct PictureLook {
   std::string glyph;
   uint8_t alpha = 255;
 
+  friend bool operator==(const PictureLook&, const PictureLook&) = default;
+};
+
+class Picture : public Component, public PictureLook {
+  ENGINE_COMPONENT(Picture)
+ public:
   static void Reflect(TypeBuilder<Picture>& t) { t.field("glyph", &Picture::glyph); }
 };
 
 // A filled shape with a colour and a fill fraction; a filled bar (`fillHorizontal`) shows only
 // its left `fillAmount` part. A Wheel draws `sectors`, each from the previous sector's end angle
 // (starting at `wheelStart` degrees, counter-clockwise) to its own `sectorEnd`.
-class Image : public Component {
-  ENGINE_COMPONENT(Image)
- public:
+struct ImageLook {
   Color color{255, 255, 255, 255};
   float fillAmount = 1;
   bool fillHorizontal = false;
@@ -68,10 +78,18 @@ class Image : public Component {
     float endDegrees = 0;
     Color color{};
     std::string caption;
+
+    friend bool operator==(const Sector&, const Sector&) = default;
   };
   std::vector<Sector> sectors;
   float wheelStart = 0;
 
+  friend bool operator==(const ImageLook&, const ImageLook&) = default;
+};
+
+class Image : public Component, public ImageLook {
+  ENGINE_COMPONENT(Image)
+ public:
   static void Reflect(TypeBuilder<Image>& t) {
     t.field("color", &Image::color).field("fillAmount", &Image::fillAmount);
   }
@@ -86,12 +104,12 @@ class Image : public Component {
 // go is the renderer's business.
 enum class ChartKind { Line, StackedBars };
 
-class Chart : public Component {
-  ENGINE_COMPONENT(Chart)
- public:
+struct ChartLook {
   struct Series {
     Color color{0, 0, 0, 255};
     std::vector<float> values;
+
+    friend bool operator==(const Series&, const Series&) = default;
   };
   ChartKind kind = ChartKind::Line;
   std::vector<Series> series;
@@ -108,6 +126,12 @@ class Chart : public Component {
   float barShare = 0.7f;      // a bar's width in its entry's room
   float maxBarWidth = 30;
 
+  friend bool operator==(const ChartLook&, const ChartLook&) = default;
+};
+
+class Chart : public Component, public ChartLook {
+  ENGINE_COMPONENT(Chart)
+ public:
   // The number of entries: the longest series.
   size_t entries() const {
     size_t n = 0;
@@ -138,11 +162,14 @@ class Button : public Component {
   // Seconds of real time after the button appears during which clicks are ignored: a list that
   // rebuilds itself under the pointer does not take a click aimed at what was there before.
   float holdOff = 0;
-  float age = 0;  // real seconds since the button appeared
 
-  void Update(float dt) override;
+  // The button appears with its first frame; it needs no update of its own, so the many buttons
+  // of a screen cost the frame walk nothing.
+  void OnStart() override;
+  // Real seconds since the button appeared, its first frame counted whole (0 before it).
+  double age() const;
   // Whether a click now would be taken (past the hold-off).
-  bool Armed() const { return age >= holdOff; }
+  bool Armed() const { return holdOff <= 0 || age() >= holdOff; }
 
   // Binds the click to operation `opName` of `component` (names from its registry entry).
   template <class T>
@@ -165,6 +192,7 @@ class Button : public Component {
 
  private:
   void ClickOp() { Click(); }
+  double appearedAt_ = 0;  // the real time before its first frame
 };
 
 // A sound source: a clip name the audio backend knows, a volume, and a play request.

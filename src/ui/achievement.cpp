@@ -54,8 +54,13 @@ void Achievement::Update(float) {
 }
 
 int32_t Achievement::DoneCount() {
+  const auto& prefs = engine().prefs();
+  if (doneRead_ && doneAt_ == prefs.changes()) return done_;
   int32_t done = 0;
-  for (int32_t i = 1; i <= kAchievements; ++i) done += engine().prefs().GetInt(ui::AchievementKey(i), 0) >= 1 ? 1 : 0;
+  for (int32_t i = 1; i <= kAchievements; ++i) done += prefs.GetInt(ui::AchievementKey(i), 0) >= 1 ? 1 : 0;
+  done_ = done;
+  doneAt_ = prefs.changes();
+  doneRead_ = true;
   return done;
 }
 
@@ -179,9 +184,15 @@ void AchievementItem::Update(float) {
 }
 
 void AchievementItem::Refresh() {
-  const int32_t day = engine().prefs().GetInt(ui::AchievementKey(id), 0);
-  engine::SetText(State,
-                  day < 1 ? "<color=#a9a9a9>未完成</color>" : "<color=#228b22>第" + std::to_string(day) + "天</color>");
+  const auto& prefs = engine().prefs();
+  const engine::Label* label = engine::LabelOf(State);
+  if (stateShown_ && shownId_ == id && shownAt_ == prefs.changes() && (!label || label->text == shown_)) return;
+  const int32_t day = prefs.GetInt(ui::AchievementKey(id), 0);
+  shown_ = day < 1 ? "<color=#a9a9a9>未完成</color>" : "<color=#228b22>第" + std::to_string(day) + "天</color>";
+  engine::SetText(State, shown_);
+  shownId_ = id;
+  shownAt_ = prefs.changes();
+  stateShown_ = true;
 }
 
 void AchievementItem::Reflect(engine::TypeBuilder<AchievementItem>& t) {

@@ -44,6 +44,10 @@ class Achievement : public engine::Component {
   std::string shownEntry_;
   int32_t shownDone_ = 0;
   bool entryShown_ = false;
+  // The count as of the store's change count it was read at: read again only after a change.
+  int32_t done_ = 0;
+  uint64_t doneAt_ = 0;
+  bool doneRead_ = false;
 };
 
 // One row of the achievement list: the recorded day in green, or "未完成" in grey, and the
@@ -62,6 +66,14 @@ class AchievementItem : public engine::Component {
   void Refresh();
 
   static void Reflect(engine::TypeBuilder<AchievementItem>& t);
+
+ private:
+  // What the state label was last given, for which achievement and as of which change count of
+  // the store: while all three hold, there is nothing to read or write.
+  std::string shown_;
+  int32_t shownId_ = 0;
+  uint64_t shownAt_ = 0;
+  bool stateShown_ = false;
 };
 
 namespace ui {

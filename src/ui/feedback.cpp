@@ -11,6 +11,7 @@ namespace ui {
 // ---- rising figures -------------------------------------------------------------------------
 
 void RisingFigures::Add(int64_t amount) {
+  Wake();
   auto& scene = engine().scene();
   const bool catchingUp = engine().time().timeScale > 1;
   if (!figures_.empty() && (catchingUp || figures_.back().age < mergeWindow)) {
@@ -66,6 +67,8 @@ void RisingFigures::Update(float) {
     Place(n, f);
     ++i;
   }
+  // Nothing in flight: no update until the next amount comes.
+  if (figures_.empty()) Sleep();
 }
 
 std::vector<int64_t> RisingFigures::Amounts() const {

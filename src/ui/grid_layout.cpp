@@ -2,9 +2,23 @@
 
 #include <algorithm>
 
+#include "engine/scene.h"
 #include "engine/ui.h"
 
 namespace ui {
+
+void GridLayout::Update(float) {
+  // The cells follow from the grid's own numbers, its size and its children alone: while none
+  // of them changed, every child is where the last arrangement put it.
+  const engine::Scene& scene = *node()->scene();
+  const Arranged now{
+      columns,    cellWidth,           cellHeight,          spacingX, spacingY, shrinkToFit, node()->size,
+      scene.id(), scene.arrangement(), node()->childCount()};
+  if (arranged_ && now == last_) return;
+  Arrange();
+  last_ = now;
+  arranged_ = true;
+}
 
 void GridLayout::Arrange() {
   engine::Node* n = node();
@@ -60,15 +74,19 @@ void RowLayout::Arrange() {
   engine::Node* n = node();
   float total = 0;
   int shown = 0;
-  for (size_t i = 0; i < n->childCount(); ++i)
-    if (ShowsSomething(n->child(i))) total += n->child(i)->size.x, ++shown;
+  // Which children show is asked once a child: it walks the child's whole subtree.
+  shows_.resize(n->childCount());
+  for (size_t i = 0; i < n->childCount(); ++i) {
+    shows_[i] = ShowsSomething(n->child(i));
+    if (shows_[i]) total += n->child(i)->size.x, ++shown;
+  }
   if (shown == 0) return;
   total += spacing * static_cast<float>(shown - 1);
   float x = -total / 2;
   for (size_t i = 0; i < n->childCount(); ++i) {
     engine::Node* c = n->child(i);
-    if (!ShowsSomething(c)) continue;
-    c->position.x = x + c->size.x / 2;
+    if (!shows_[i]) continue;
+    if (const float at = x + c->size.x / 2; c->position.x != at) c->position.x = at;
     x += c->size.x + spacing;
   }
 }

@@ -1,4 +1,6 @@
 #pragma once
+#include <vector>
+
 #include "engine/component.h"
 
 namespace ui {
@@ -19,10 +21,24 @@ class GridLayout : public engine::Component {
   bool shrinkToFit = false;
 
   void OnCreate() override { Arrange(); }
-  void Update(float) override { Arrange(); }
+  // Arranges the children again when anything the cells follow from has changed.
+  void Update(float) override;
   void Arrange();
 
   static void Reflect(engine::TypeBuilder<GridLayout>& t);
+
+ private:
+  struct Arranged {
+    int32_t columns;
+    float cellWidth, cellHeight, spacingX, spacingY;
+    bool shrinkToFit;
+    engine::Vec2 size;
+    uint64_t scene, arrangement;
+    size_t children;
+    bool operator==(const Arranged&) const = default;
+  };
+  Arranged last_{};
+  bool arranged_ = false;
 };
 
 // Places the children of its object side by side, centred as a group, `spacing` apart, each as
@@ -38,6 +54,9 @@ class RowLayout : public engine::Component {
   void Arrange();
 
   static void Reflect(engine::TypeBuilder<RowLayout>& t);
+
+ private:
+  std::vector<bool> shows_;  // by child, in the arrangement being made
 };
 
 // Whether a node shows anything: active, with something drawn or clickable on it or on a

@@ -118,12 +118,18 @@ void Setting::ReturnToMainMenu() {
 
 void Setting::RefreshSetting() {
   auto& prefs = engine().prefs();
-  if (!prefs.HasKey(kMusicKey)) prefs.SetInt(kMusicKey, 1);
-  if (!prefs.HasKey(kSoundKey)) prefs.SetInt(kSoundKey, 1);
-  const int32_t music = prefs.GetInt(kMusicKey);
-  const int32_t sound = prefs.GetInt(kSoundKey);
-  const int32_t musicVolume = Volume(prefs, kMusicVolumeKey);
-  const int32_t soundVolume = Volume(prefs, kSoundVolumeKey);
+  // The switches and volumes are read again only after the store changed.
+  if (!readPrefs_ || readAt_ != prefs.changes()) {
+    if (!prefs.HasKey(kMusicKey)) prefs.SetInt(kMusicKey, 1);
+    if (!prefs.HasKey(kSoundKey)) prefs.SetInt(kSoundKey, 1);
+    music_ = prefs.GetInt(kMusicKey);
+    sound_ = prefs.GetInt(kSoundKey);
+    musicVolume_ = Volume(prefs, kMusicVolumeKey);
+    soundVolume_ = Volume(prefs, kSoundVolumeKey);
+    readAt_ = prefs.changes();
+    readPrefs_ = true;
+  }
+  const int32_t music = music_, sound = sound_, musicVolume = musicVolume_, soundVolume = soundVolume_;
   // A switch that is off mutes; any value but 1 counts as off, as the pictures show it.
   if (Canvas)
     if (auto* source = Canvas->Get<engine::AudioSource>())

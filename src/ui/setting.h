@@ -67,6 +67,10 @@ class Setting : public engine::Component {
  private:
   void StepVolume(const char* key, int32_t by);
   engine::Node* notices_ = nullptr;
+  // The switches and volumes as read from the store at its change count `readAt_`.
+  int32_t music_ = 1, sound_ = 1, musicVolume_ = 100, soundVolume_ = 100;
+  uint64_t readAt_ = 0;
+  bool readPrefs_ = false;
 };
 
 namespace ui {

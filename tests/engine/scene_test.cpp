@@ -1,11 +1,13 @@
 // The scene tree and the life cycle of components: what the game's screens take for granted
 // about nodes, creation and start steps, the order of one frame, tag search, template copies
 // and destroy.
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <tuple>
 #include <utility>
 
+#include "engine/pool.h"
 #include "engine/ui.h"
 #include "probe.h"
 
@@ -63,6 +65,42 @@ TEST_F(SceneTest, WorldPositionComposesParentOffsetScaleAndCounterClockwiseRotat
   EXPECT_EQ(child->Path(), "Root/Parent/Child");
 }
 
+// Nodes and components come from the scene pools: every block starts on a cache line, holds
+// the whole object without touching another, and a freed block serves again.
+TEST(ScenePool, BlocksStartOnALineAndNeverOverlapThroughFreesAndReuse) {
+  struct Block {
+    unsigned char* at;
+    size_t size;
+    unsigned char mark;
+  };
+  std::vector<Block> live;
+  unsigned char mark = 0;
+  auto take = [&](size_t size) {
+    auto* at = static_cast<unsigned char*>(engine::PoolAllocate(size));
+    ASSERT_EQ(reinterpret_cast<uintptr_t>(at) % 64, 0u) << size << " bytes";
+    mark = static_cast<unsigned char>(mark + 1);
+    std::fill(at, at + size, mark);
+    live.push_back({at, size, mark});
+  };
+  auto intact = [&] {
+    for (const Block& b : live)
+      for (size_t i = 0; i < b.size; ++i) ASSERT_EQ(b.at[i], b.mark) << "a block of " << b.size << " bytes was written";
+  };
+  // Sizes about the edges of the classes, past the largest class, and a node's own.
+  const size_t sizes[] = {1, 63, 64, 65, 127, 128, 200, sizeof(Node), 1000, 1024, 1025, 5000};
+  for (int round = 0; round < 40; ++round)
+    for (size_t size : sizes) take(size);
+  intact();
+  for (size_t i = 0; i < live.size(); i += 2) engine::PoolFree(live[i].at, live[i].size);
+  std::vector<Block> kept;
+  for (size_t i = 1; i < live.size(); i += 2) kept.push_back(live[i]);
+  live = kept;
+  for (int round = 0; round < 30; ++round)
+    for (size_t size : sizes) take(size);
+  intact();
+  for (const Block& b : live) engine::PoolFree(b.at, b.size);
+}
+
 TEST_F(SceneTest, ChildrenKeepTheirOrderAndIndex) {
   Node* list = root()->AddChild("List");
   for (const char* n : {"a", "b", "c"}) list->AddChild(n);
@@ -98,6 +136,37 @@ TEST_F(SceneTest, GetAndRemoveByTypeAnswerForSubclassesAsACastWouldWhicheverIsAs
   EXPECT_TRUE(loud->Remove<Probe>());
   EXPECT_EQ(loud->Get<Probe>(), nullptr);
   EXPECT_NE(loud->Get<engine::Label>(), nullptr);
+}
+
+// A node with many components (the canvas carries a score of the game's singletons): look-ups
+// and removals find the first of a class, in order, wherever it sits in the node's list, and a
+// copy answers the same.
+TEST_F(SceneTest, ManyComponentsOnOneNodeAreFoundAndRemovedInOrder) {
+  Node* many = root()->AddChild("Many");
+  std::vector<Probe*> probes;
+  std::vector<engine::Label*> labels;
+  for (int i = 0; i < 7; ++i) {
+    labels.push_back(many->Add<engine::Label>());
+    labels.back()->text = std::to_string(i);
+    probes.push_back(many->Add<Probe>("p" + std::to_string(i)));
+  }
+  many->Add<engine::Image>();  // the fifteenth: far past the first eight
+  EXPECT_EQ(many->Get<engine::Image>(), many->components().back().get());
+  for (int i = 0; i < 7; ++i) {
+    ASSERT_EQ(many->Get<Probe>(), probes[static_cast<size_t>(i)]) << i;
+    ASSERT_EQ(many->Get<engine::Label>(), labels[static_cast<size_t>(i)]) << i;
+    Node* copy = scene().Copy(many, root());
+    EXPECT_EQ(copy->Get<engine::Label>()->text, std::to_string(i));
+    EXPECT_EQ(copy->Get<Probe>()->label, "p" + std::to_string(i));
+    EXPECT_NE(copy->Get<engine::Image>(), nullptr);
+    scene().Destroy(copy);
+    ASSERT_TRUE(many->Remove<Probe>());
+    ASSERT_TRUE(many->Remove<engine::Label>());
+    EXPECT_NE(many->Get<engine::Image>(), nullptr) << "after " << i + 1 << " pairs removed";
+  }
+  EXPECT_EQ(many->Get<Probe>(), nullptr);
+  EXPECT_EQ(many->Get<engine::Label>(), nullptr);
+  EXPECT_EQ(many->components().size(), 1u);
 }
 
 // ---- creation and start -----------------------------------------------------------------------
@@ -547,6 +616,16 @@ const Rearranging kRearrangings[] = {
      },
      Updates({"a", "a1", "b1", "b2", "b11", "z", "loud"}),
      Updates({"a", "a1", "b1", "b2", "new", "b11", "z", "loud", "z1"})},
+    {"a component ahead put to sleep", "a", [](auto&, auto& p) { p["b2"]->Sleep(); },
+     Updates({"a", "a1", "b1", "b11", "z", "loud"}), Updates({"a", "a1", "b1", "b11", "z", "loud"})},
+    {"itself put to sleep", "b1", [](auto&, auto& p) { p["b1"]->Sleep(); },
+     Updates({"a", "a1", "b1", "b2", "b11", "z", "loud"}), Updates({"a", "a1", "b2", "b11", "z", "loud"})},
+    {"a component ahead put to sleep and a node added", "a",
+     [](auto&, auto& p) {
+       p["b11"]->Sleep();
+       p["z"]->node()->AddChild("Z1")->template Add<Probe>("z1");
+     },
+     Updates({"a", "a1", "b1", "b2", "z", "loud"}), Updates({"a", "a1", "b1", "b2", "z", "loud", "z1"})},
 };
 
 INSTANTIATE_TEST_SUITE_P(SceneTest, WalkAtRest,
@@ -557,6 +636,47 @@ INSTANTIATE_TEST_SUITE_P(SceneTest, WalkAtRest,
                              if (ch == ' ') ch = '_';
                            return name + (std::get<1>(info.param) ? "_AtRest" : "_JustChanged");
                          });
+
+TEST_F(SceneTest, ASleepingComponentIsPassedByUntilWokenInTreeOrder) {
+  Probe* early = ProbeAt(root(), "early");
+  Probe* sleeper = ProbeAt(root(), "sleeper");
+  Probe* late = ProbeAt(root(), "late");
+  Begin();
+  Frame();
+  sleeper->Sleep();
+  EXPECT_TRUE(sleeper->sleeping());
+  Journal().clear();
+  for (int i = 0; i < 3; ++i) Frame();
+  EXPECT_EQ(Entries("update:"), Updates({"early", "late", "early", "late", "early", "late"}));
+
+  // Woken by a component the walk meets before it: updated in the same frame.
+  early->onUpdate = [&](Probe&) { sleeper->Wake(); };
+  Journal().clear();
+  Frame();
+  EXPECT_EQ(Entries("update:"), Updates({"early", "sleeper", "late"}));
+  // Put to sleep and woken by one it meets after it: the change shows in the next frame.
+  early->onUpdate = nullptr;
+  sleeper->Sleep();
+  late->onUpdate = [&](Probe&) { sleeper->Wake(); };
+  Journal().clear();
+  Frame();
+  Frame();
+  EXPECT_EQ(Entries("update:"), Updates({"early", "late", "early", "sleeper", "late"}));
+
+  // Asleep through a switch off and on, and through a rearranged tree; a copy starts awake.
+  late->onUpdate = nullptr;
+  sleeper->Sleep();
+  sleeper->node()->SetActive(false);
+  Frame();
+  sleeper->node()->SetActive(true);
+  Node* copy = scene().Copy(sleeper->node(), root());
+  Journal().clear();
+  Frame();
+  Frame();
+  EXPECT_EQ(Entries("update:"), Updates({"early", "late", "sleeper", "early", "late", "sleeper"})) << "only the copy";
+  EXPECT_TRUE(sleeper->sleeping());
+  EXPECT_FALSE(copy->Get<Probe>()->sleeping());
+}
 
 // ---- pause -----------------------------------------------------------------------------------
 

@@ -94,6 +94,40 @@ TEST_F(ServicesTest, ButtonWithABadBindingRefusesWithoutHarm) {
   EXPECT_EQ(doomed->count, 0);
 }
 
+TEST_F(ServicesTest, AButtonIgnoresClicksForItsHoldOffInRealTimeFromItsFirstFrame) {
+  Probe* target = ProbeAt(root(), "Target");
+  auto* button = root()->AddChild("Offer")->Add<engine::Button>();
+  button->Bind(target, "Add", Json::array({1}));
+  button->holdOff = 0.5f;
+  Begin();
+  eng->time().timeScale = 100;  // a catch-up races game time on; the guard counts real seconds
+  auto clicks = [](engine::Button* b) {
+    std::string err;
+    EXPECT_TRUE(b->Click(&err)) << err;  // an ignored click is no failure
+  };
+  clicks(button);
+  EXPECT_EQ(target->count, 0) << "before its first frame";
+  Frame(0.2f);  // the first frame counts whole
+  clicks(button);
+  Frame(0.2f);
+  clicks(button);
+  EXPECT_EQ(target->count, 0) << "0.4 s in";
+  Frame(0.1f);
+  clicks(button);
+  EXPECT_EQ(target->count, 1) << "0.5 s in";
+
+  // A copy is a button that appears anew: its own guard, from its own first frame.
+  auto* again = scene().Copy(button->node(), root())->Get<engine::Button>();
+  clicks(again);
+  Frame(0.3f);
+  clicks(again);
+  EXPECT_EQ(target->count, 1);
+  Frame(0.3f);
+  clicks(again);
+  clicks(button);
+  EXPECT_EQ(target->count, 3);
+}
+
 class RecordingAudio : public engine::AudioBackend {
  public:
   std::vector<std::pair<std::string, float>> played;
@@ -169,6 +203,36 @@ TEST(PrefsTest, StoresIntegersAndStringsWithHasKeyAndDelete) {
   prefs.DeleteKey("data");
   EXPECT_FALSE(prefs.HasKey("data"));
   EXPECT_EQ(prefs.Dump(), (Json{{"Achievement1", -2147483647 - 1}, {"Music", "loud"}}));
+}
+
+TEST(PrefsTest, TheChangeCountMovesWithEveryWriteAndDeleteAndWithAStoreOpenedButNotWithReads) {
+  testing_support::TempDir dir;
+  const std::string path = dir.path() + "/prefs.sqlite3";
+  engine::Prefs prefs;
+  std::string err;
+  ASSERT_TRUE(prefs.Open(path, err)) << err;
+  uint64_t seen = prefs.changes();
+  auto moved = [&] {
+    const bool did = prefs.changes() != seen;
+    seen = prefs.changes();
+    return did;
+  };
+  const std::pair<const char*, std::function<void()>> steps[] = {
+      {"an integer written", [&] { prefs.SetInt("Music", 0); }},
+      {"a string written", [&] { prefs.SetString("note", "第3天"); }},
+      {"a key deleted", [&] { prefs.DeleteKey("note"); }},
+      {"the store opened again", [&] { ASSERT_TRUE(prefs.Open(path, err)) << err; }},
+  };
+  for (const auto& [what, step] : steps) {
+    step();
+    EXPECT_TRUE(moved()) << what;
+    (void)prefs.GetInt("Music");
+    (void)prefs.HasKey("note");
+    (void)prefs.GetString("note");
+    prefs.Poll();
+    ASSERT_TRUE(prefs.Save());
+    EXPECT_FALSE(moved()) << "reads and writes to storage after " << what;
+  }
 }
 
 TEST(PrefsTest, ReopeningFromDiskShowsOnlyWhatWasWrittenToStorage) {

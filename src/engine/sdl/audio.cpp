@@ -227,7 +227,9 @@ std::unique_ptr<MixerAudio> MixerAudio::Open(std::string& why) {
   }
   // Mono: every sound of the game is, and SDL spreads it over the device's speakers as it plays,
   // where a stereo mixer would keep each clip twice over (the music loop is 17 seconds long).
-  if (Mix_OpenAudioDevice(44100, AUDIO_S16SYS, 1, 1024, nullptr, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE) != 0) {
+  // 2048 samples a mix: 46 ms at 44.1 kHz, short enough for a click to follow its tap, and the
+  // mixer's thread wakes half as often as with 1024 (its wakes are most of what sound costs).
+  if (Mix_OpenAudioDevice(44100, AUDIO_S16SYS, 1, 2048, nullptr, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE) != 0) {
     why = std::string("no audio device: ") + Mix_GetError();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return nullptr;
@@ -332,8 +334,9 @@ void MixerAudio::Play(const engine::AudioSource& source) {
   }
   const int ch = Mix_PlayChannel(-1, it->second, source.loop ? -1 : 0);
   if (ch < 0) return;
-  Mix_Volume(ch, Volume(source.volume));
-  channels_[ch] = {&source, source.serial()};
+  const int volume = Volume(source.volume);
+  Mix_Volume(ch, volume);
+  channels_[ch] = {&source, source.serial(), volume};
 }
 
 void MixerAudio::Sync(const std::vector<engine::AudioSource*>& sources) {
@@ -356,7 +359,11 @@ void MixerAudio::Sync(const std::vector<engine::AudioSource*>& sources) {
       it = channels_.erase(it);
       continue;
     }
-    Mix_Volume(ch, Volume((*live)->volume));
+    // Each call to the mixer takes the audio device's lock: the volume goes only when it moved.
+    if (const int volume = Volume((*live)->volume); volume != it->second.volume) {
+      Mix_Volume(ch, volume);
+      it->second.volume = volume;
+    }
     ++it;
   }
 }

@@ -64,6 +64,7 @@ class MixerAudio : public engine::AudioBackend {
   struct Playing {
     const engine::AudioSource* source;
     uint64_t serial;
+    int volume;  // as last given to the mixer
   };
   std::map<int, Playing> channels_;
 };

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/scene.h"
 #include "engine/sdl/renderer.h"
 
 namespace desktop {
@@ -85,14 +86,33 @@ SDL_Rect SceneRenderer::Bounds(const Affine& m, float x0, float y0, float x1, fl
   return {x, y, static_cast<int>(std::ceil(hx)) + 2 - x, static_cast<int>(std::ceil(hy)) + 2 - y};
 }
 
+template <class Look, class Seen, class C>
+void SceneRenderer::Keep(std::vector<std::pair<const C*, Seen>>& kept, size_t& count, const C& component) {
+  // The copies stay from one list to the next, so keeping the same look again allocates nothing.
+  if (count < kept.size()) {
+    kept[count].first = &component;
+    static_cast<Look&>(kept[count].second) = static_cast<const Look&>(component);
+  } else {
+    kept.emplace_back(&component, Seen(static_cast<const Look&>(component)));
+  }
+  ++count;
+}
+
 void SceneRenderer::Collect(engine::Node* n, const Affine& parent, bool dim) {
-  if (!n->activeSelf() || n->scale.x == 0 || n->scale.y == 0) return;
+  // An inactive node is not looked at: switching it on rearranges the tree.
+  if (!n->activeSelf()) return;
+  const engine::Button* button = n->Get<engine::Button>();
+  if (button && button->removed()) button = nullptr;
+  const bool hidden = n->scale.x == 0 || n->scale.y == 0;
+  nodesSeen_.push_back(
+      {n, n->position, n->scale, n->rotationZ, n->size, button, button ? button->available : false, hidden});
+  if (hidden) return;
   // The tree is scattered over the heap and mostly out of the caches after a frame's sleep: ask
   // for the components and the children all at once instead of one miss after the other.
   for (const auto& c : n->components()) Prefetch(c.get(), 3);
   for (size_t i = 0; i < n->childCount(); ++i) Prefetch(n->child(i), 3);
   const Affine m = parent * LocalOf(*n);
-  const Tone tone = ToneOf(*n, dim);
+  const Tone tone = ToneOf(*n, button, dim);
   static const engine::TypeInfo& imageType = engine::TypeOf<engine::Image>();
   static const engine::TypeInfo& labelType = engine::TypeOf<engine::Label>();
   static const engine::TypeInfo& pictureType = engine::TypeOf<engine::Picture>();
@@ -110,6 +130,8 @@ void SceneRenderer::Collect(engine::Node* n, const Affine& parent, bool dim) {
     f.Add(n->size.y);
     if (&c->Type() == &imageType) {
       const auto& img = static_cast<const engine::Image&>(*c);
+      Keep<engine::ImageLook>(imagesSeen_, imagesKept_, img);
+      imagesSeen_[imagesKept_ - 1].second.edge = -1;
       f.Add(img.color);
       f.Add(img.fillHorizontal);
       f.Add(img.shape);
@@ -140,6 +162,8 @@ void SceneRenderer::Collect(engine::Node* n, const Affine& parent, bool dim) {
           // than a pixel looks the same, and one that moved changes only up to its old end.
           const Upright u = UprightRounded(img, *n, m, fill);
           item.edge = fill >= 1 ? 1e9f : std::round(u.xf * pixelScale_);
+          imagesSeen_[imagesKept_ - 1].second.m = m;
+          imagesSeen_[imagesKept_ - 1].second.edge = item.edge;
           f.Add(fill > 0);
           if (img.shape == engine::Shape::RoundedRect) {
             f.Add(u.Regime());
@@ -153,6 +177,7 @@ void SceneRenderer::Collect(engine::Node* n, const Affine& parent, bool dim) {
       if (item.edge < 0) item.shape = f.h;
     } else if (&c->Type() == &labelType) {
       const auto& label = static_cast<const engine::Label&>(*c);
+      Keep<engine::LabelLook>(labelsSeen_, labelsKept_, label);
       // Everything the texture and its place follow from; the size a label shrinks to is
       // decided by these too.
       TextStyle style = LabelStyle(label, *n, tone);
@@ -183,6 +208,7 @@ void SceneRenderer::Collect(engine::Node* n, const Affine& parent, bool dim) {
       item.shape = f.h;
     } else if (&c->Type() == &pictureType) {
       const auto& picture = static_cast<const engine::Picture&>(*c);
+      Keep<engine::PictureLook>(picturesSeen_, picturesKept_, picture);
       f.Add(picture.glyph);
       f.Add(PictureAlpha(picture, tone));
       f.Add(pictures_.available());
@@ -191,6 +217,7 @@ void SceneRenderer::Collect(engine::Node* n, const Affine& parent, bool dim) {
       item.shape = f.h;
     } else if (&c->Type() == &chartType) {
       const auto& chart = static_cast<const engine::Chart&>(*c);
+      Keep<engine::ChartLook>(chartsSeen_, chartsKept_, chart);
       f.Add(chart.kind);
       for (const auto& s : chart.series) {
         f.Add(s.color);
@@ -224,15 +251,97 @@ void SceneRenderer::Collect(engine::Node* n, const Affine& parent, bool dim) {
   for (size_t i = 0; i < n->childCount(); ++i) Collect(n->child(i), m, tone.dim);
 }
 
+bool SceneRenderer::SameBar(const engine::Image& img, const ImageSeen& seen) const {
+  if (seen.edge < 0) return false;
+  const float was = std::clamp(seen.fillAmount, 0.0f, 1.0f), fill = std::clamp(img.fillAmount, 0.0f, 1.0f);
+  // An empty bar draws nothing at all, and a full one ends at its edge (as Collect tells them).
+  if ((was > 0) != (fill > 0)) return false;
+  const float edge = fill >= 1 ? 1e9f : std::round(UprightRounded(img, *img.node(), seen.m, fill).xf * pixelScale_);
+  return edge == seen.edge;
+}
+
+bool SceneRenderer::Unchanged(const engine::Node* root) {
+  if (!watched_ || drawn_.empty() || !root || root != rootSeen_ || root->scene()->id() != sceneSeen_ ||
+      root->scene()->arrangement() != arrangementSeen_ || pixelScale_ != scaleSeen_ || pressed_ != pressedSeen_ ||
+      hovered_ != hoveredSeen_ || pictures_.available() != picturesSeenAvailable_)
+    return false;
+  // Nodes and components are read straight from these lists: each is asked for a few entries
+  // before it is compared, so the misses of a cold cache overlap.
+  constexpr size_t kAhead = 6;
+  const size_t nodes = nodesSeen_.size();
+  for (size_t i = 0; i < nodes; ++i) {
+    if (i + kAhead < nodes) Prefetch(nodesSeen_[i + kAhead].node, 2);
+    const NodeSeen& seen = nodesSeen_[i];
+    const engine::Node& n = *seen.node;
+    if (!(n.scale == seen.scale)) return false;
+    if (seen.hidden) continue;
+    if (!(n.position == seen.position) || n.rotationZ != seen.rotation || !(n.size == seen.size) ||
+        (seen.button && seen.button->available != seen.available))
+      return false;
+  }
+  for (size_t i = 0; i < imagesKept_; ++i) {
+    if (i + kAhead < imagesKept_) Prefetch(imagesSeen_[i + kAhead].first, 3);
+    const engine::Image* img = imagesSeen_[i].first;
+    ImageSeen& seen = imagesSeen_[i].second;
+    engine::ImageLook& kept = seen;
+    const engine::ImageLook& look = *img;
+    if (kept == look) continue;
+    // A bar creeping on below a pixel a frame: the same pixels until its end reaches the next.
+    const float keptFill = kept.fillAmount;
+    kept.fillAmount = look.fillAmount;
+    const bool onlyFill = kept == look;
+    kept.fillAmount = keptFill;
+    if (!onlyFill || !SameBar(*img, seen)) return false;
+  }
+  auto same = [](const auto& kept, size_t count, auto look) {
+    for (size_t i = 0; i < count; ++i) {
+      if (i + kAhead < count) Prefetch(kept[i + kAhead].first, 3);
+      if (!(kept[i].second == *look(kept[i].first))) return false;
+    }
+    return true;
+  };
+  return same(labelsSeen_, labelsKept_,
+              [](const engine::Label* c) { return static_cast<const engine::LabelLook*>(c); }) &&
+         same(picturesSeen_, picturesKept_,
+              [](const engine::Picture* c) { return static_cast<const engine::PictureLook*>(c); }) &&
+         same(chartsSeen_, chartsKept_,
+              [](const engine::Chart* c) { return static_cast<const engine::ChartLook*>(c); });
+}
+
 std::vector<SDL_Rect> SceneRenderer::Prepare(engine::Node* root) {
+  overlayFrom_ = overlayTo_ = 0;
+  if (Unchanged(root)) {
+    // The list and the screen stay as they are; the caches keep what they hold until a frame
+    // that draws moves them on.
+    ++stillFrames_;
+    return {};
+  }
   text_.EndFrame();  // the last frame is over: text and pictures it did not use may go
   pictures_.EndFrame();
   items_.clear();
-  overlayFrom_ = overlayTo_ = 0;
   cursor_ = 0;
   ++collectFrame;
-  if (root) Collect(root, Affine::Translate(screenW_ / 2, screenH_ / 2), false);
+  nodesSeen_.clear();
+  labelsKept_ = imagesKept_ = picturesKept_ = chartsKept_ = 0;
+  watched_ = false;
+  collected_ = root != nullptr;
+  rootSeen_ = root;
+  if (root) {
+    sceneSeen_ = root->scene()->id();
+    arrangementSeen_ = root->scene()->arrangement();
+    pressedSeen_ = pressed_;
+    hoveredSeen_ = hovered_;
+    scaleSeen_ = pixelScale_;
+    picturesSeenAvailable_ = pictures_.available();
+    Collect(root, Affine::Translate(screenW_ / 2, screenH_ / 2), false);
+  }
+  std::vector<SDL_Rect> regions = Compare();
+  // Nothing to draw: the screen already shows what this list describes.
+  if (regions.empty()) watched_ = collected_;
+  return regions;
+}
 
+std::vector<SDL_Rect> SceneRenderer::Compare() {
   const SDL_Rect screen{0, 0, static_cast<int>(std::ceil(screenW_)), static_cast<int>(std::ceil(screenH_))};
   changed_.assign(items_.size(), 1);
   if (drawnScale_ != pixelScale_ || drawn_.empty()) return {screen};

@@ -179,6 +179,7 @@ void SceneRenderer::DrawRegions(engine::Node* root, const std::vector<SDL_Rect>&
   if (regions.empty()) {
     drawn_ = items_;
     drawnScale_ = pixelScale_;
+    watched_ = collected_;
   }
 }
 
@@ -221,12 +222,17 @@ void SceneRenderer::DrawTree(engine::Node* root) {
   FlushSolid();
   drawn_ = items_;
   drawnScale_ = pixelScale_;
+  watched_ = collected_;
 }
 
 SceneRenderer::Tone SceneRenderer::ToneOf(const engine::Node& n, bool insideDim) const {
+  return ToneOf(n, n.Get<engine::Button>(), insideDim);
+}
+
+SceneRenderer::Tone SceneRenderer::ToneOf(const engine::Node& n, const engine::Button* b, bool insideDim) const {
   Tone tone;
   tone.dim = insideDim;
-  if (const auto* b = n.Get<engine::Button>(); b && !b->removed() && !b->available) tone.dim = true;
+  if (b && !b->removed() && !b->available) tone.dim = true;
   tone.pressed = pressed_ != 0 && n.id() == pressed_;
   tone.hovered = !tone.pressed && hovered_ != 0 && n.id() == hovered_;
   return tone;

@@ -77,7 +77,10 @@ class SceneRenderer {
   void Invalidate() {
     drawn_.clear();
     backdrops_.clear();
+    watched_ = false;
   }
+  // How many Prepare() calls found the screen as drawn without walking the tree (see Unchanged).
+  int64_t stillFrames() const { return stillFrames_; }
   // How many region redraws started from a kept copy of what lies under their first change.
   int64_t backdropsReused() const { return backdropsReused_; }
   // How many panels were drawn over the screen as it was instead of with everything under them.
@@ -94,6 +97,7 @@ class SceneRenderer {
     bool dim = false, pressed = false, hovered = false;
   };
   Tone ToneOf(const engine::Node& n, bool insideDim) const;
+  Tone ToneOf(const engine::Node& n, const engine::Button* button, bool insideDim) const;
   // The node's own transform, moved down a little while it is the button held down.
   Affine LocalOf(const engine::Node& n) const;
   struct Item {
@@ -118,6 +122,26 @@ class SceneRenderer {
   };
   Upright UprightRounded(const engine::Image& img, const engine::Node& n, const Affine& m, float fill) const;
   void Collect(engine::Node* n, const Affine& parent, bool dim);
+  // An image's look, and for an upright bar filled from the left where it was drawn: its
+  // transform and its fill's end in device pixels (-1 for any other image).
+  struct ImageSeen : engine::ImageLook {
+    ImageSeen() = default;
+    explicit ImageSeen(const engine::ImageLook& look) : engine::ImageLook(look) {}
+    Affine m;
+    float edge = -1;
+  };
+  // Whether everything the last collected list was made from is as it was then: the tree's
+  // arrangement, every node the walk met (its place, size and the button that may grey it) and
+  // the look of every drawable, compared with the copies Collect() kept. A screen that stays as
+  // it is then costs a pass over those copies instead of a walk, fingerprints and all.
+  bool Unchanged(const engine::Node* root);
+  // The regions to redraw for the list just collected, against the last one drawn.
+  std::vector<SDL_Rect> Compare();
+  template <class Look, class Seen, class C>
+  static void Keep(std::vector<std::pair<const C*, Seen>>& kept, size_t& count, const C& component);
+  // Whether an image whose look differs from the kept one only by its fill is drawn as it was:
+  // an upright bar whose fill still ends on the same device pixel.
+  bool SameBar(const engine::Image& img, const ImageSeen& seen) const;
   TextStyle LabelStyle(const engine::Label& label, const engine::Node& n, const Tone& tone) const;
   // The texture of a label as drawn: its prefix and suffix around its text, in `style`, which is
   // shrunk when the label must fit its node. Null when nothing shows.
@@ -245,6 +269,31 @@ class SceneRenderer {
   std::vector<SDL_Rect> underOverlay_, overOverlay_, plannedRegions_;
   int64_t overlaysDrawn_ = 0;
   std::unordered_map<uint64_t, size_t> drawnAt_;  // Prepare()'s, kept for its buckets
+  // What the last collected list was made from (see Unchanged), and whether the screen shows
+  // that list: it was drawn, or it changed nothing of the drawing before it.
+  struct NodeSeen {
+    const engine::Node* node;
+    engine::Vec3 position, scale;
+    float rotation;
+    engine::Vec2 size;
+    const engine::Button* button;  // the node's first, whose `available` greys what is under it
+    bool available;
+    bool hidden;  // scaled to nothing: only its scale matters
+  };
+  std::vector<NodeSeen> nodesSeen_;
+  std::vector<std::pair<const engine::Label*, engine::LabelLook>> labelsSeen_;
+  std::vector<std::pair<const engine::Image*, ImageSeen>> imagesSeen_;
+  std::vector<std::pair<const engine::Picture*, engine::PictureLook>> picturesSeen_;
+  std::vector<std::pair<const engine::Chart*, engine::ChartLook>> chartsSeen_;
+  size_t labelsKept_ = 0, imagesKept_ = 0, picturesKept_ = 0, chartsKept_ = 0;
+  const engine::Node* rootSeen_ = nullptr;
+  uint64_t sceneSeen_ = 0, arrangementSeen_ = 0;
+  uint64_t pressedSeen_ = 0, hoveredSeen_ = 0;
+  float scaleSeen_ = 0;
+  bool picturesSeenAvailable_ = false;
+  bool collected_ = false;  // the copies are those of the last collected list
+  bool watched_ = false;    // ... and the screen shows that list
+  int64_t stillFrames_ = 0;
   float drawnScale_ = 0;
   size_t cursor_ = 0;  // the item the drawing walk is at
   Stats stats_;

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <thread>
 
 #include "engine/launch.h"
 #include "engine/sdl/audio.h"
@@ -445,6 +446,30 @@ class SurfaceDisplay : public Display {
   bool barsDrawn_ = true;    // the bars are in the surface too
 };
 
+// Sleeps out the rest of each frame to a deadline that moves on by one period a frame: the loop
+// keeps the display's rate exactly (sleeps of whole milliseconds would run it a few frames a
+// second fast) and never spins. A loop held up for a frame or more starts afresh from now.
+class FramePacer {
+ public:
+  explicit FramePacer(double seconds)
+      : period_(std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds))),
+        next_(Clock::now() + period_) {}
+  void Wait() {
+    const Clock::time_point now = Clock::now();
+    if (now >= next_ + period_) {
+      next_ = now + period_;
+      return;
+    }
+    if (now < next_) std::this_thread::sleep_until(next_);
+    next_ += period_;
+  }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  Clock::duration period_;
+  Clock::time_point next_;
+};
+
 std::unique_ptr<Display> OpenDisplay(SDL_Window* window, FontBook& fonts, std::string& err) {
   if (!PreferSoftware()) {
     SDL_Renderer* r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
@@ -543,7 +568,13 @@ int RunWindow(engine::Engine& engine, const Options& options, const WindowExtras
     // F11, Alt+Enter and the settings' switch turn over.
     engine.canGoFullscreen = true;
     bool fullscreen = false;
+    uint64_t prefsSeen = 0;
+    bool prefsRead = false;
     auto followFullscreen = [&] {
+      // The store is read again only after it changed.
+      if (prefsRead && prefsSeen == engine.prefs().changes()) return;
+      prefsRead = true;
+      prefsSeen = engine.prefs().changes();
       const bool wanted = engine.prefs().GetInt(engine::kFullscreenKey, 0) != 0;
       if (wanted == fullscreen) return;
       if (SDL_SetWindowFullscreen(window, wanted ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
@@ -587,7 +618,7 @@ int RunWindow(engine::Engine& engine, const Options& options, const WindowExtras
     int hz = 60;
     SDL_DisplayMode mode;
     if (SDL_GetWindowDisplayMode(window, &mode) == 0 && mode.refresh_rate >= 30) hz = mode.refresh_rate;
-    const double period = 1.0 / hz;
+    FramePacer pacer(1.0 / hz);
     const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
 
     WindowState state;
@@ -660,8 +691,7 @@ int RunWindow(engine::Engine& engine, const Options& options, const WindowExtras
       if (final || engine.quitRequested()) break;
       if (frames == 1) setIcon();
 
-      const double spent = static_cast<double>(SDL_GetPerformanceCounter() - frameStart) / freq;
-      if (spent < period - 0.001) SDL_Delay(static_cast<Uint32>((period - spent) * 1000));
+      pacer.Wait();
     }
     engine.log().Info(counts.Describe());
     engine.RunQuitHook();
