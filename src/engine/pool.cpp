@@ -32,11 +32,13 @@ struct Pools {
   std::vector<void*> slabs;                       // never given back
 };
 
+#ifndef SNACK_POOL_OFF
 Pools& ThePools() {
   // Made on first use and kept to the end, after every scene that may still free into it.
   static Pools* pools = new Pools;
   return *pools;
 }
+#endif
 
 }  // namespace
 
@@ -67,8 +69,8 @@ void* PoolAllocate(size_t size) {
 
 void PoolFree(void* block, size_t size) {
   if (!block) return;
-  const size_t lines = ClassOf(size);
 #ifndef SNACK_POOL_OFF
+  const size_t lines = ClassOf(size);
   if (lines >= 1 && lines <= kClasses) {
     Pools& p = ThePools();
     std::lock_guard<std::mutex> lock(p.mutex);
@@ -76,6 +78,8 @@ void PoolFree(void* block, size_t size) {
     p.free[lines] = block;
     return;
   }
+#else
+  (void)size;  // the heap knows the block's size
 #endif
   ::operator delete (block, std::align_val_t{kLine});
 }
