@@ -4,6 +4,7 @@
 
 #include <array>
 #include <functional>
+#include <string>
 
 #include "engine/engine.h"
 #include "engine/sdl/offscreen.h"
@@ -22,6 +23,17 @@ bool Covers(const std::vector<SDL_Rect>& rs, int x, int y) {
   for (const auto& r : rs)
     if (SDL_PointInRect(&p, &r)) return true;
   return false;
+}
+
+// How many pixels two drawings of the same size differ in; the first few are named as failures,
+// under `what`.
+size_t Differing(const desktop::Offscreen& a, const desktop::Offscreen& b, const std::string& what) {
+  const SDL_Surface* s = a.surface();
+  size_t differ = 0;
+  for (int y = 0; y < s->h; ++y)
+    for (int x = 0; x < s->w; ++x)
+      if (a.Pixel(x, y) != b.Pixel(x, y) && ++differ <= 3) ADD_FAILURE() << what << ": differs at " << x << "," << y;
+  return differ;
 }
 
 class Changes : public ::testing::Test {
@@ -125,12 +137,7 @@ TEST_F(Changes, AScaledTextOrPictureTouchedByAChangeLooksAsDrawnWhole) {
       const auto r = off.DrawChanges(root);
       ASSERT_FALSE(r.empty());
       full.Draw(root);
-      size_t differ = 0;
-      for (int y = 0; y < 960; ++y)
-        for (int x = 0; x < 540; ++x)
-          if (off.Pixel(x, y) != full.Pixel(x, y) && ++differ <= 3)
-            ADD_FAILURE() << "step " << step << ": differs at " << x << "," << y;
-      ASSERT_EQ(differ, 0u) << "step " << step;
+      ASSERT_EQ(Differing(off, full, "step " + std::to_string(step)), 0u);
     }
     scaled->scale = {1, 1, 1};
   }
@@ -236,12 +243,7 @@ TEST(ChangesInTheGame, RedrawingChangesGivesTheSamePixelsAsAFullRedraw) {
     if (i % 30 != 29) continue;
     full.Draw(g.engine().scene().root());
     ++compared;
-    size_t differ = 0;
-    for (int y = 0; y < 960; ++y)
-      for (int x = 0; x < 540; ++x)
-        if (incremental.Pixel(x, y) != full.Pixel(x, y) && ++differ <= 3)
-          ADD_FAILURE() << "frame " << i << ": differs at " << x << "," << y;
-    ASSERT_EQ(differ, 0u) << "frame " << i;
+    ASSERT_EQ(Differing(incremental, full, "frame " + std::to_string(i)), 0u);
   }
   EXPECT_EQ(compared, frames / 30);
   EXPECT_GT(partial + nothing, frames * 9 / 10) << "most frames should need a tenth of the screen or less";
@@ -266,7 +268,6 @@ TEST(ChangesInTheGame, ASpinningWheelRedrawnInPartsLooksAsDrawnWhole) {
     g.Advance(0.3f);
     incremental.DrawChanges(g.engine().scene().root());
     g.Ok("call Turntable Play");
-    const SDL_Surface* s = incremental.surface();
     int64_t largest = 0;
     for (int i = 0; i < 420; ++i) {
       g.Frame(1.0f / 60);
@@ -274,12 +275,7 @@ TEST(ChangesInTheGame, ASpinningWheelRedrawnInPartsLooksAsDrawnWhole) {
       if (i > 0 && i < 280) largest = std::max(largest, area);  // turning, under the veil that came first
       if (i % 35 != 34) continue;
       full.Draw(g.engine().scene().root());
-      size_t differ = 0;
-      for (int y = 0; y < s->h; ++y)
-        for (int x = 0; x < s->w; ++x)
-          if (incremental.Pixel(x, y) != full.Pixel(x, y) && ++differ <= 3)
-            ADD_FAILURE() << "scale " << scale << ", frame " << i << ": differs at " << x << "," << y;
-      ASSERT_EQ(differ, 0u) << "scale " << scale << ", frame " << i;
+      ASSERT_EQ(Differing(incremental, full, "scale " + std::to_string(scale) + ", frame " + std::to_string(i)), 0u);
     }
     EXPECT_GT(incremental.scene().backdropsReused(), 200) << "scale " << scale;
     // The disc is 400 logical pixels across: a turned square's bounds would be up to 566.
@@ -324,12 +320,7 @@ TEST(ChangesInTheGame, APanelOpeningOverTheBoardLooksAsDrawnWhole) {
     // catch-up adds to them.
     if (!opened && i % 60 != 59) continue;
     full.Draw(g.engine().scene().root());
-    size_t differ = 0;
-    for (int y = 0; y < 960; ++y)
-      for (int x = 0; x < 540; ++x)
-        if (incremental.Pixel(x, y) != full.Pixel(x, y) && ++differ <= 3)
-          ADD_FAILURE() << "frame " << i << ": differs at " << x << "," << y;
-    ASSERT_EQ(differ, 0u) << "frame " << i;
+    ASSERT_EQ(Differing(incremental, full, "frame " + std::to_string(i)), 0u);
   }
   EXPECT_GE(overlays, 2) << "the days' events and the summary at the end are announced in panels";
 }
