@@ -17,6 +17,7 @@
 
 #include "engine/math.h"
 #include "engine/ordered_map.h"
+#include "engine/tracked.h"
 
 namespace engine {
 
@@ -306,6 +307,26 @@ class TypeBuilder {
         static_cast<T*>(o)->*member = typed;
         return true;
       };
+    } else if constexpr (!std::is_same_v<typename Untracked<M>::type, M>) {
+      // A drawable's look field: read and written as the value it holds, through one write.
+      using U = typename Untracked<M>::type;
+      f.get = [member](const void* o) {
+        return JsonTraits<U>::To(static_cast<const U&>(static_cast<const T*>(o)->*member));
+      };
+      f.set = [member](void* o, const Json& j, std::string& err) {
+        U value = static_cast<const U&>(static_cast<T*>(o)->*member);
+        if (!JsonTraits<U>::From(j, value, err)) return false;
+        static_cast<T*>(o)->*member = value;
+        return true;
+      };
+      if constexpr (std::is_same_v<U, int32_t> || std::is_same_v<U, float> || std::is_same_v<U, std::string>) {
+        f.setFromText = [member](void* o, const std::string& cell, std::string& err) {
+          U value{};
+          if (!ParseCell(cell, value, err)) return false;
+          static_cast<T*>(o)->*member = value;
+          return true;
+        };
+      }
     } else {
       f.get = [member](const void* o) { return JsonTraits<M>::To(static_cast<const T*>(o)->*member); };
       f.set = [member](void* o, const Json& j, std::string& err) {

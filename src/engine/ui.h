@@ -6,32 +6,34 @@
 #include <vector>
 
 #include "engine/component.h"
+#include "engine/tracked.h"
 
 namespace engine {
 
 enum class Align { Left, Center, Right };
 
 // Each drawable keeps what decides its pixels (apart from its node's place and size) in a plain
-// struct of its own, its "look": a renderer keeps a copy of the look it drew and compares it with
-// the component's to tell whether the component changed since, field by field and exactly.
+// struct of its own, its "look", whose fields write every change into the look log
+// (engine/tracked.h). A renderer keeps a copy of the look it drew and compares it with the
+// component's, field by field and exactly, for the drawables the log names since it looked.
 
 // A line (or a few) of text. Colour mark-up "<color=#RRGGBB>...</color>" stays in `text`;
 // renderers interpret it, everything else treats it as characters.
 struct LabelLook {
-  std::string text;
-  Color color{0, 0, 0, 255};
-  int32_t fontSize = 24;
-  Align align = Align::Center;
-  bool bold = false;
-  bool wrap = false;      // wrap within the node's width instead of one line
-  bool alignTop = false;  // the first line starts at the node's top edge (else the text is centred)
+  TrackedString text;
+  TrackedColor color{Color{0, 0, 0, 255}};
+  Tracked<int32_t> fontSize{24};
+  Tracked<Align> align{Align::Center};
+  Tracked<bool> bold{false};
+  Tracked<bool> wrap{false};      // wrap within the node's width instead of one line
+  Tracked<bool> alignTop{false};  // the first line starts at the node's top edge (else the text is centred)
   // Drawn before and after `text` on the same line, as if part of it: a caption and a unit that
   // belong to the layout, not to what the game writes ("售价 " + "12" + "元").
-  std::string prefix;
-  Color prefixColor{150, 128, 110, 255};
-  std::string suffix;
+  TrackedString prefix;
+  TrackedColor prefixColor{Color{150, 128, 110, 255}};
+  TrackedString suffix;
   // A line wider than the node is drawn at a smaller size until it fits (one line only).
-  bool shrinkToFit = false;
+  Tracked<bool> shrinkToFit{false};
 
   friend bool operator==(const LabelLook&, const LabelLook&) = default;
 };
@@ -50,8 +52,8 @@ enum class Shape { Rect, RoundedRect, Circle, Wheel };
 // centred. Only a desktop with a colour emoji font draws it; the name next to it carries the
 // meaning everywhere else.
 struct PictureLook {
-  std::string glyph;
-  uint8_t alpha = 255;
+  TrackedString glyph;
+  Tracked<uint8_t> alpha{255};
 
   friend bool operator==(const PictureLook&, const PictureLook&) = default;
 };
@@ -66,13 +68,13 @@ class Picture : public Component, public PictureLook {
 // its left `fillAmount` part. A Wheel draws `sectors`, each from the previous sector's end angle
 // (starting at `wheelStart` degrees, counter-clockwise) to its own `sectorEnd`.
 struct ImageLook {
-  Color color{255, 255, 255, 255};
-  float fillAmount = 1;
-  bool fillHorizontal = false;
-  Shape shape = Shape::Rect;
-  float cornerRadius = 0;
-  Color outline{0, 0, 0, 0};
-  float outlineWidth = 0;
+  TrackedColor color{Color{255, 255, 255, 255}};
+  Tracked<float> fillAmount{1};
+  Tracked<bool> fillHorizontal{false};
+  Tracked<Shape> shape{Shape::Rect};
+  Tracked<float> cornerRadius{0};
+  TrackedColor outline{Color{0, 0, 0, 0}};
+  Tracked<float> outlineWidth{0};
   // Wheel sectors: end angle in degrees, colour, caption.
   struct Sector {
     float endDegrees = 0;
@@ -81,8 +83,8 @@ struct ImageLook {
 
     friend bool operator==(const Sector&, const Sector&) = default;
   };
-  std::vector<Sector> sectors;
-  float wheelStart = 0;
+  TrackedVector<Sector> sectors;
+  Tracked<float> wheelStart{0};
 
   friend bool operator==(const ImageLook&, const ImageLook&) = default;
 };
@@ -111,20 +113,20 @@ struct ChartLook {
 
     friend bool operator==(const Series&, const Series&) = default;
   };
-  ChartKind kind = ChartKind::Line;
-  std::vector<Series> series;
-  std::vector<std::string> labels;
-  float axisMin = 0, axisMax = 1;
-  std::vector<std::string> tickLabels;
-  std::string emptyText;
-  Color textColor{150, 128, 110, 255};
-  Color gridColor{96, 60, 36, 40};
-  int32_t fontSize = 14;
-  float gutterLeft = 56;  // room for the tick labels, logical pixels
-  float lineWidth = 3;
-  bool fillUnderLine = true;  // a line chart's first series shades the area under it
-  float barShare = 0.7f;      // a bar's width in its entry's room
-  float maxBarWidth = 30;
+  Tracked<ChartKind> kind{ChartKind::Line};
+  TrackedVector<Series> series;
+  TrackedVector<std::string> labels;
+  Tracked<float> axisMin{0}, axisMax{1};
+  TrackedVector<std::string> tickLabels;
+  TrackedString emptyText;
+  TrackedColor textColor{Color{150, 128, 110, 255}};
+  TrackedColor gridColor{Color{96, 60, 36, 40}};
+  Tracked<int32_t> fontSize{14};
+  Tracked<float> gutterLeft{56};  // room for the tick labels, logical pixels
+  Tracked<float> lineWidth{3};
+  Tracked<bool> fillUnderLine{true};  // a line chart's first series shades the area under it
+  Tracked<float> barShare{0.7f};      // a bar's width in its entry's room
+  Tracked<float> maxBarWidth{30};
 
   friend bool operator==(const ChartLook&, const ChartLook&) = default;
 };

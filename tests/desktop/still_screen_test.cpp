@@ -58,6 +58,7 @@ class StillScreen : public ::testing::Test {
     closed->scale = {0, 0, 0};
     closed->size = {200, 200};
     closed->Add<engine::Image>()->color = {0, 0, 200, 255};
+    anchor = panel->AddChild("Anchor");  // where pop-ups would start: nothing of its own to draw
     eng.scene().Begin();
   }
 
@@ -91,7 +92,7 @@ class StillScreen : public ::testing::Test {
   engine::Engine eng;
   desktop::Offscreen off, whole;
   std::string err;
-  engine::Node *root = nullptr, *panel = nullptr, *sign = nullptr, *closed = nullptr;
+  engine::Node *root = nullptr, *panel = nullptr, *sign = nullptr, *closed = nullptr, *anchor = nullptr;
   engine::Label* label = nullptr;
   engine::Image* bar = nullptr;
   engine::Button* buy = nullptr;
@@ -197,6 +198,7 @@ TEST_F(StillScreen, ChangesThatLeaveThePixelsAsTheyWereDrawNothing) {
          sign->position = sign->position;
        }},
       {"a node moved while scaled to nothing", [&] { closed->position.x += 50; }},
+      {"a node with nothing to draw moved", [&] { anchor->position.y += 30; }},
       {"a text changed and changed back",
        [&] {
          label->text = "第9天";
@@ -227,6 +229,37 @@ TEST_F(StillScreen, ChangesThatLeaveThePixelsAsTheyWereDrawNothing) {
   }
   EXPECT_GE(redrawn, 1);
   EXPECT_LE(redrawn, 20);
+  EXPECT_EQ(Differences(), 0);
+}
+
+// The changes are told from a log of the fields written: a second renderer watching the same
+// scene sees every change the first one saw, and one that fell far behind the log compares
+// everything instead.
+TEST_F(StillScreen, EveryRendererOfTheSceneSeesTheChangesAndOneFarBehindTheLogStillDoes) {
+  desktop::Offscreen other;
+  ASSERT_TRUE(other.Open("", err)) << err;
+  Rest();
+  for (int i = 0; i < 5 && !other.DrawChanges(root).empty(); ++i) {
+  }
+  label->text = "第2天";
+  EXPECT_FALSE(off.DrawChanges(root).empty());
+  EXPECT_TRUE(off.DrawChanges(root).empty());
+  EXPECT_FALSE(other.DrawChanges(root).empty()) << "the change the first renderer already drew";
+  for (int y = 0; y < 960; y += 3)
+    for (int x = 0; x < 540; x += 3) ASSERT_EQ(other.Pixel(x, y), off.Pixel(x, y)) << x << "," << y;
+
+  // Many writes to what is not on the screen, then one to what is: far more than the log keeps.
+  Rest();
+  engine::Node* note = closed->AddChild("Note");
+  auto* unseen = note->Add<engine::Label>();
+  off.DrawChanges(root);
+  const int64_t still = off.scene().stillFrames();
+  for (int i = 0; i < 40000; ++i) unseen->text = std::to_string(i);
+  EXPECT_TRUE(off.DrawChanges(root).empty()) << "a hidden label's text";
+  sign->Get<engine::Image>()->color = {10, 200, 10, 255};
+  for (int i = 0; i < 40000; ++i) unseen->text = std::to_string(i);
+  EXPECT_FALSE(off.DrawChanges(root).empty()) << "behind the log";
+  EXPECT_EQ(off.scene().stillFrames(), still + 1);
   EXPECT_EQ(Differences(), 0);
 }
 

@@ -51,6 +51,81 @@ TEST_F(ServicesTest, LabelTextKeepsColourMarkUpAndImageKeepsFillAndColourThrough
   EXPECT_EQ(image->color, (engine::Color{54, 133, 10, 255}));
 }
 
+// Every way the game writes a drawable's look is written down in the look log by the field it
+// changed; reads, and writes of the value a field already holds, are not.
+TEST_F(ServicesTest, ChangesToALookAreLoggedByTheirFieldAndReadsAreNot) {
+  Node* n = root()->AddChild("Card");
+  auto* label = n->Add<engine::Label>();
+  auto* image = n->Add<engine::Image>();
+  auto* chart = n->Add<engine::Chart>();
+  label->text = "第1天";
+  Begin();
+  auto logged = [](const std::function<void()>& step) {
+    const uint64_t from = engine::LookLog::End();
+    step();
+    std::set<const void*> fields;
+    for (uint64_t i = from; i < engine::LookLog::End(); ++i) fields.insert(engine::LookLog::At(i));
+    return fields;
+  };
+  const std::set<const void*> none;
+  struct Case {
+    const char* what;
+    std::function<void()> step;
+    std::set<const void*> fields;
+  };
+  const Case cases[] = {
+      {"a text written", [&] { label->text = "第2天"; }, {&label->text}},
+      {"a text added to", [&] { label->text += "!"; }, {&label->text}},
+      {"a text cleared", [&] { label->text.clear(); }, {&label->text}},
+      {"a colour's channel", [&] { label->color.a = 90; }, {&label->color}},
+      {"a whole colour",
+       [&] {
+         image->color = {1, 2, 3, 4};
+       },
+       {&image->color}},
+      {"a number", [&] { image->fillAmount = 0.5f; }, {&image->fillAmount}},
+      {"a number added to", [&] { image->fillAmount += 0.1f; }, {&image->fillAmount}},
+      {"a choice", [&] { image->shape = engine::Shape::Circle; }, {&image->shape}},
+      {"a list's element", [&] { chart->series.push_back({}); }, {&chart->series}},
+      {"an element reached to be changed", [&] { chart->series[0].values.push_back(3); }, {&chart->series}},
+      {"written again as it is",
+       [&] {
+         label->text = std::string(label->text);
+         image->color = engine::Color(image->color);
+         image->fillAmount = 0.7f;  // the only change
+         image->fillAmount = 0.7f;
+       },
+       {&image->fillAmount}},
+      {"read",
+       [&] {
+         const engine::Label& l = *label;
+         std::string copy = l.text;
+         copy += std::to_string(l.color.a + l.fontSize);
+         const engine::Chart& c = *chart;
+         for (const auto& series : c.series) copy += std::to_string(series.values.size());
+         (void)(image->fillAmount < 1);
+       },
+       none},
+      {"through the registry",
+       [&] {
+         std::string err;
+         ASSERT_TRUE(label->Type().Field("text")->set(label, Json("第9天"), err)) << err;
+       },
+       {&label->text}},
+      {"quietly",
+       [&] {
+         engine::LookLog::Quiet quiet;
+         label->text = "不记";
+       },
+       none},
+  };
+  for (const Case& c : cases) EXPECT_EQ(logged(c.step), c.fields) << c.what;
+  EXPECT_EQ(label->text, "不记");
+  EXPECT_EQ(label->color.a, 90);
+  EXPECT_EQ(image->color, (engine::Color{1, 2, 3, 4}));
+  EXPECT_FLOAT_EQ(image->fillAmount, 0.7f);
+}
+
 TEST_F(ServicesTest, ButtonClickRunsTheNodesClickStepsThenTheBoundOperation) {
   Probe* target = ProbeAt(root(), "Target");
   Node* buttonNode = root()->AddChild("Button");

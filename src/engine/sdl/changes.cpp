@@ -41,6 +41,13 @@ struct Fingerprint {
     Bytes(s.data(), s.size());
   }
   void Add(const engine::Color& c) { Add(uint32_t{c.r} << 24 | uint32_t{c.g} << 16 | uint32_t{c.b} << 8 | c.a); }
+  // A look's fields by the values they hold, never by their bytes (a text's are a pointer).
+  void Add(const engine::TrackedString& s) { Add(s.str()); }
+  void Add(const engine::TrackedColor& c) { Add(engine::Color(c)); }
+  template <class T>
+  void Add(const engine::Tracked<T>& v) {
+    Add(v.get());
+  }
   void Add(const Affine& m) {
     const float f[6] = {m.a, m.b, m.c, m.d, m.tx, m.ty};
     Bytes(f, sizeof f);
@@ -104,6 +111,7 @@ void SceneRenderer::Collect(engine::Node* n, const Affine& parent, bool dim) {
   const engine::Button* button = n->Get<engine::Button>();
   if (button && button->removed()) button = nullptr;
   const bool hidden = n->scale.x == 0 || n->scale.y == 0;
+  const size_t seenAt = nodesSeen_.size(), itemsAt = items_.size();
   nodesSeen_.push_back(
       {n, n->position, n->scale, n->rotationZ, n->size, button, button ? button->available : false, hidden});
   if (hidden) return;
@@ -156,7 +164,7 @@ void SceneRenderer::Collect(engine::Node* n, const Affine& parent, bool dim) {
         item.box = Bounds(m, -hw, -hh, hw, hh);
       }
       if (img.fillHorizontal) {
-        const float fill = std::clamp(img.fillAmount, 0.0f, 1.0f);
+        const float fill = std::clamp(img.fillAmount.get(), 0.0f, 1.0f);
         if (m.Upright() && (img.shape == engine::Shape::Rect || img.shape == engine::Shape::RoundedRect)) {
           // Where the drawing puts the fill's end, to the device pixel: a bar that moved less
           // than a pixel looks the same, and one that moved changes only up to its old end.
@@ -249,11 +257,14 @@ void SceneRenderer::Collect(engine::Node* n, const Affine& parent, bool dim) {
     if (cursor_ < drawn_.size() && drawn_[cursor_].key == item.key) ++cursor_;
   }
   for (size_t i = 0; i < n->childCount(); ++i) Collect(n->child(i), m, tone.dim);
+  // Nothing drawn in this subtree and no hidden node below that could open: how the node is
+  // placed changes no pixel, so the rest need not look at it.
+  if (items_.size() == itemsAt && nodesSeen_.size() == seenAt + 1) nodesSeen_.pop_back();
 }
 
 bool SceneRenderer::SameBar(const engine::Image& img, const ImageSeen& seen) const {
   if (seen.edge < 0) return false;
-  const float was = std::clamp(seen.fillAmount, 0.0f, 1.0f), fill = std::clamp(img.fillAmount, 0.0f, 1.0f);
+  const float was = std::clamp(seen.fillAmount.get(), 0.0f, 1.0f), fill = std::clamp(img.fillAmount.get(), 0.0f, 1.0f);
   // An empty bar draws nothing at all, and a full one ends at its edge (as Collect tells them).
   if ((was > 0) != (fill > 0)) return false;
   const float edge = fill >= 1 ? 1e9f : std::round(UprightRounded(img, *img.node(), seen.m, fill).xf * pixelScale_);
@@ -267,10 +278,14 @@ bool SceneRenderer::Unchanged(const engine::Node* root) {
     return false;
   // Nodes and components are read straight from these lists: each is asked for a few entries
   // before it is compared, so the misses of a cold cache overlap.
-  constexpr size_t kAhead = 6;
+  // Far enough ahead for a miss to the memory to come back before its node is reached.
+  constexpr size_t kAhead = 16;
   const size_t nodes = nodesSeen_.size();
   for (size_t i = 0; i < nodes; ++i) {
-    if (i + kAhead < nodes) Prefetch(nodesSeen_[i + kAhead].node, 2);
+    if (i + kAhead < nodes) {
+      Prefetch(nodesSeen_[i + kAhead].node, 1);
+      if (const engine::Button* b = nodesSeen_[i + kAhead].button) Prefetch(b, 2);
+    }
     const NodeSeen& seen = nodesSeen_[i];
     const engine::Node& n = *seen.node;
     if (!(n.scale == seen.scale)) return false;
@@ -279,33 +294,82 @@ bool SceneRenderer::Unchanged(const engine::Node* root) {
         (seen.button && seen.button->available != seen.available))
       return false;
   }
-  for (size_t i = 0; i < imagesKept_; ++i) {
-    if (i + kAhead < imagesKept_) Prefetch(imagesSeen_[i + kAhead].first, 3);
-    const engine::Image* img = imagesSeen_[i].first;
-    ImageSeen& seen = imagesSeen_[i].second;
-    engine::ImageLook& kept = seen;
-    const engine::ImageLook& look = *img;
-    if (kept == look) continue;
-    // A bar creeping on below a pixel a frame: the same pixels until its end reaches the next.
-    const float keptFill = kept.fillAmount;
-    kept.fillAmount = look.fillAmount;
-    const bool onlyFill = kept == look;
-    kept.fillAmount = keptFill;
-    if (!onlyFill || !SameBar(*img, seen)) return false;
+  // The looks: only those of the drawables the look log names since the list was collected,
+  // unless the log has let go of entries this renderer has not read.
+  if (logSeen_ < engine::LookLog::Begin()) return SameLooks();
+  const uint64_t end = engine::LookLog::End();
+  if (logSeen_ == end) return true;
+  if (!rangesSorted_) SortRanges();
+  for (uint64_t i = logSeen_; i < end; ++i) {
+    const auto* field = static_cast<const char*>(engine::LookLog::At(i));
+    // The kept drawable whose object holds the field, if any: the last to start at or before it.
+    auto it = std::upper_bound(ranges_.begin(), ranges_.end(), field,
+                               [](const char* f, const Range& r) { return f < r.begin; });
+    if (it == ranges_.begin()) continue;
+    --it;
+    if (field >= it->end || SameLook(it->kind, it->index)) continue;
+    return false;
   }
-  auto same = [](const auto& kept, size_t count, auto look) {
+  logSeen_ = end;
+  return true;
+}
+
+bool SceneRenderer::SameLook(Kind kind, size_t i) {
+  switch (kind) {
+    case Kind::Image: {
+      const engine::Image* img = imagesSeen_[i].first;
+      ImageSeen& seen = imagesSeen_[i].second;
+      engine::ImageLook& kept = seen;
+      const engine::ImageLook& look = *img;
+      if (kept == look) return true;
+      // A bar creeping on below a pixel a frame: the same pixels until its end reaches the next.
+      engine::LookLog::Quiet quiet;
+      const float keptFill = kept.fillAmount;
+      kept.fillAmount = look.fillAmount;
+      const bool onlyFill = kept == look;
+      kept.fillAmount = keptFill;
+      return onlyFill && SameBar(*img, seen);
+    }
+    case Kind::Label:
+      return labelsSeen_[i].second == static_cast<const engine::LabelLook&>(*labelsSeen_[i].first);
+    case Kind::Picture:
+      return picturesSeen_[i].second == static_cast<const engine::PictureLook&>(*picturesSeen_[i].first);
+    case Kind::Chart:
+      return chartsSeen_[i].second == static_cast<const engine::ChartLook&>(*chartsSeen_[i].first);
+  }
+  return false;
+}
+
+bool SceneRenderer::SameLooks() {
+  constexpr size_t kAhead = 6;
+  auto same = [this](Kind kind, const auto& kept, size_t count) {
     for (size_t i = 0; i < count; ++i) {
       if (i + kAhead < count) Prefetch(kept[i + kAhead].first, 3);
-      if (!(kept[i].second == *look(kept[i].first))) return false;
+      if (!SameLook(kind, i)) return false;
     }
     return true;
   };
-  return same(labelsSeen_, labelsKept_,
-              [](const engine::Label* c) { return static_cast<const engine::LabelLook*>(c); }) &&
-         same(picturesSeen_, picturesKept_,
-              [](const engine::Picture* c) { return static_cast<const engine::PictureLook*>(c); }) &&
-         same(chartsSeen_, chartsKept_,
-              [](const engine::Chart* c) { return static_cast<const engine::ChartLook*>(c); });
+  if (!same(Kind::Image, imagesSeen_, imagesKept_) || !same(Kind::Label, labelsSeen_, labelsKept_) ||
+      !same(Kind::Picture, picturesSeen_, picturesKept_) || !same(Kind::Chart, chartsSeen_, chartsKept_))
+    return false;
+  logSeen_ = engine::LookLog::End();
+  return true;
+}
+
+void SceneRenderer::SortRanges() {
+  ranges_.clear();
+  auto add = [this](Kind kind, const auto& kept, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+      const auto* at = reinterpret_cast<const char*>(kept[i].first);
+      ranges_.push_back({at, at + sizeof(*kept[i].first), kind, i});
+    }
+  };
+  add(Kind::Image, imagesSeen_, imagesKept_);
+  add(Kind::Label, labelsSeen_, labelsKept_);
+  add(Kind::Picture, picturesSeen_, picturesKept_);
+  add(Kind::Chart, chartsSeen_, chartsKept_);
+  std::sort(ranges_.begin(), ranges_.end(), [](const Range& x, const Range& y) { return x.begin < y.begin; });
+  rangesSorted_ = true;
 }
 
 std::vector<SDL_Rect> SceneRenderer::Prepare(engine::Node* root) {
@@ -333,6 +397,11 @@ std::vector<SDL_Rect> SceneRenderer::Prepare(engine::Node* root) {
     hoveredSeen_ = hovered_;
     scaleSeen_ = pixelScale_;
     picturesSeenAvailable_ = pictures_.available();
+    // What changes from here on is in the look log after this point; the copies are taken
+    // without writing to it.
+    engine::LookLog::Quiet quiet;
+    logSeen_ = engine::LookLog::End();
+    rangesSorted_ = false;
     Collect(root, Affine::Translate(screenW_ / 2, screenH_ / 2), false);
   }
   std::vector<SDL_Rect> regions = Compare();

@@ -294,7 +294,7 @@ void SceneRenderer::ShapePolygon(const engine::Image& img, const engine::Node& n
       EllipsePoly(iw, ih, Segments(std::max(hw, hh), m, 360), out);
       break;
     case engine::Shape::RoundedRect: {
-      const float r = std::clamp(img.cornerRadius, 0.0f, std::min(hw, hh));
+      const float r = std::clamp(img.cornerRadius.get(), 0.0f, std::min(hw, hh));
       RoundedRectPoly(iw, ih, std::clamp(r - inset, 0.0f, std::min(iw, ih)), Segments(r, m, 90), out);
       break;
     }
@@ -310,12 +310,13 @@ void SceneRenderer::DrawImage(const engine::Image& img, const engine::Node& n, c
   engine::Color color = tone.dim ? Greyed(img.color) : img.color;
   if (tone.pressed) color = Darken(color, 0.82f);
   if (tone.hovered) color = Lighter(color, 0.14f);
-  const float fill = img.fillHorizontal ? std::clamp(img.fillAmount, 0.0f, 1.0f) : 1.0f;
+  const float fill = img.fillHorizontal ? std::clamp(img.fillAmount.get(), 0.0f, 1.0f) : 1.0f;
 
   if (img.shape == engine::Shape::Wheel) {
     DrawWheel(img, n, m);
   } else if (color.a > 0 && fill > 0) {
-    const float r = img.shape == engine::Shape::RoundedRect ? std::clamp(img.cornerRadius, 0.0f, std::min(hw, hh)) : 0;
+    const float r =
+        img.shape == engine::Shape::RoundedRect ? std::clamp(img.cornerRadius.get(), 0.0f, std::min(hw, hh)) : 0;
     const bool rect = img.shape == engine::Shape::Rect || (img.shape == engine::Shape::RoundedRect && r == 0);
     if (rect && m.Upright()) {
       const engine::Vec2 p0 = m.Apply(-hw, -hh), p1 = m.Apply(hw, hh);
@@ -414,7 +415,7 @@ SceneRenderer::Upright SceneRenderer::UprightRounded(const engine::Image& img, c
   const float ps = pixelScale_;
   auto snap = [ps](float v) { return std::round(v * ps) / ps; };
   const float hw = n.size.x / 2, hh = n.size.y / 2;
-  const float r = std::clamp(img.cornerRadius, 0.0f, std::min(hw, hh));
+  const float r = std::clamp(img.cornerRadius.get(), 0.0f, std::min(hw, hh));
   const engine::Vec2 a = m.Apply(-hw, -hh), b = m.Apply(hw, hh);
   Upright u;
   u.x0 = snap(a.x), u.y0 = snap(a.y), u.x1 = snap(b.x), u.y1 = snap(b.y);
@@ -810,7 +811,7 @@ void SceneRenderer::DrawChart(const engine::Chart& chart, const engine::Node& n,
     ChartText(chart.tickLabels[i], chart, m, x0 - 6, y, engine::Align::Right);
   }
   // The zero line, or the bottom, a little stronger than the grid.
-  const float base = yOf(std::max(chart.axisMin, 0.0f));
+  const float base = yOf(std::max(chart.axisMin.get(), 0.0f));
   engine::Color axis = chart.gridColor;
   axis.a = static_cast<uint8_t>(std::min(255, axis.a * 3));
   FillLocalRect(m, x0, base - px, x1, base + px, axis);
@@ -824,7 +825,7 @@ void SceneRenderer::DrawChart(const engine::Chart& chart, const engine::Node& n,
   auto xOf = [&](size_t i) { return x0 + room * (static_cast<float>(i) + 0.5f); };
 
   if (chart.kind == engine::ChartKind::StackedBars) {
-    const float half = std::min(room * chart.barShare, chart.maxBarWidth) / 2;
+    const float half = std::min(room * chart.barShare, chart.maxBarWidth.get()) / 2;
     for (size_t i = 0; i < count; ++i) {
       float sum = 0;
       for (const auto& s : chart.series) {

@@ -137,6 +137,12 @@ class SceneRenderer {
   bool Unchanged(const engine::Node* root);
   // The regions to redraw for the list just collected, against the last one drawn.
   std::vector<SDL_Rect> Compare();
+  enum class Kind : uint8_t { Image, Label, Picture, Chart };
+  // Whether the kept drawable `i` of its kind looks as it was kept; and all of them.
+  bool SameLook(Kind kind, size_t i);
+  bool SameLooks();
+  // The kept drawables by where their objects lie, for finding the one a logged field is in.
+  void SortRanges();
   template <class Look, class Seen, class C>
   static void Keep(std::vector<std::pair<const C*, Seen>>& kept, size_t& count, const C& component);
   // Whether an image whose look differs from the kept one only by its fill is drawn as it was:
@@ -291,6 +297,14 @@ class SceneRenderer {
   uint64_t pressedSeen_ = 0, hoveredSeen_ = 0;
   float scaleSeen_ = 0;
   bool picturesSeenAvailable_ = false;
+  struct Range {
+    const char *begin, *end;
+    Kind kind;
+    size_t index;
+  };
+  std::vector<Range> ranges_;
+  bool rangesSorted_ = false;
+  uint64_t logSeen_ = 0;    // the look log's entries before this one are in the copies
   bool collected_ = false;  // the copies are those of the last collected list
   bool watched_ = false;    // ... and the screen shows that list
   int64_t stillFrames_ = 0;
