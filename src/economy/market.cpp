@@ -227,14 +227,15 @@ void Goods::Init() {
 
 void Goods::Refresh() {
   if (!_playerAttribute) _playerAttribute = PlayerAttribute::getInstance();
-  const int32_t* have = _playerAttribute->warehouse.find(id);
+  const PlayerAttribute& pa = *_playerAttribute;  // read only: the stock's version stays put
+  const int32_t* have = pa.warehouse.find(id);
   const Shown now{have ? *have : 0,
-                  _playerAttribute->money,
+                  pa.money,
                   price,
-                  _playerAttribute->StoredUnits(),
-                  _playerAttribute->capacityMax,
+                  pa.StoredUnits(),
+                  pa.capacityMax,
                   {BuyOneButton, BuyTenButton, BuyOneHundredButton}};
-  const engine::Label* haveLabel = Have ? Have->Get<engine::Label>() : nullptr;
+  const engine::Label* haveLabel = haveLabel_.On(engine().scene(), Have);
   if (haveShown_ && now == shown_ && (!haveLabel || haveLabel->text == shownHave_)) return;
   shown_ = now;
   shownHave_ = std::to_string(now.have);

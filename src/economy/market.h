@@ -4,6 +4,11 @@
 #include <vector>
 
 #include "engine/component.h"
+#include "engine/scene.h"
+
+namespace engine {
+class Label;
+}  // namespace engine
 
 class PlayerAttribute;
 class LoadMaterialData;
@@ -117,4 +122,5 @@ class Goods : public engine::Component {
   Shown shown_;
   std::string shownHave_;
   bool haveShown_ = false;
+  engine::Found<engine::Label> haveLabel_;  // the stock count's label, as found on Have
 };

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -19,6 +20,32 @@ class OrderedMap {
   };
 
  public:
+  OrderedMap() = default;
+  OrderedMap(const OrderedMap&) = default;
+  OrderedMap(OrderedMap&&) = default;
+  // A map given new contents is a map some reader may have seen otherwise: it counts as changed.
+  OrderedMap& operator=(const OrderedMap& o) {
+    if (this != &o) {
+      slots_ = o.slots_;
+      index_ = o.index_;
+      free_ = o.free_;
+      Changed(o.version_);
+    }
+    return *this;
+  }
+  OrderedMap& operator=(OrderedMap&& o) {
+    const uint64_t theirs = o.version_;
+    slots_ = std::move(o.slots_);
+    index_ = std::move(o.index_);
+    free_ = std::move(o.free_);
+    Changed(theirs);
+    return *this;
+  }
+
+  // Moves on with every change, and with every look that could change an entry (a mutable find
+  // or []): a reader that summed the map may skip summing it again while this stays the same.
+  uint64_t version() const { return version_; }
+
   class const_iterator {
    public:
     const_iterator(const std::vector<Slot>* slots, size_t i) : slots_(slots), i_(i) { Skip(); }
@@ -52,12 +79,15 @@ class OrderedMap {
   }
   V* find(const K& key) {
     auto it = index_.find(key);
-    return it == index_.end() ? nullptr : &slots_[it->second].value;
+    if (it == index_.end()) return nullptr;
+    ++version_;
+    return &slots_[it->second].value;
   }
 
   // The entry for `key`, added with a default value when absent.
   V& operator[](const K& key) {
     if (V* v = find(key)) return *v;
+    ++version_;
     return slots_[Insert(key, V{})].value;
   }
 
@@ -70,6 +100,7 @@ class OrderedMap {
     slots_[pos] = Slot{};
     free_.push_back(pos);
     index_.erase(it);
+    ++version_;
     return true;
   }
 
@@ -77,6 +108,7 @@ class OrderedMap {
     slots_.clear();
     index_.clear();
     free_.clear();
+    ++version_;
   }
 
   std::vector<K> keys() const {
@@ -101,9 +133,12 @@ class OrderedMap {
     return pos;
   }
 
+  void Changed(uint64_t theirs) { version_ = (version_ > theirs ? version_ : theirs) + 1; }
+
   std::vector<Slot> slots_;
   std::unordered_map<K, size_t> index_;
   std::vector<size_t> free_;
+  uint64_t version_ = 0;
 };
 
 }  // namespace engine

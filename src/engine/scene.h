@@ -160,4 +160,27 @@ class Scene {
   bool begun_ = false;
 };
 
+// The component of type T on a node, looked up once and kept while the scene's components stay
+// the same (its membership): a screen that reaches the same bar or button every frame reads it
+// straight instead of searching the node again. The node may change between calls.
+template <class T>
+class Found {
+ public:
+  T* On(const Scene& scene, Node* node) {
+    const uint64_t membership = scene.membership();
+    if (node != node_ || membership != membership_ || scene.id() != scene_) {
+      node_ = node;
+      membership_ = membership;
+      scene_ = scene.id();
+      found_ = node ? node->Get<T>() : nullptr;
+    }
+    return found_;
+  }
+
+ private:
+  Node* node_ = nullptr;
+  uint64_t membership_ = 0, scene_ = 0;
+  T* found_ = nullptr;
+};
+
 }  // namespace engine

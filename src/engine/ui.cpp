@@ -1,6 +1,7 @@
 #include "engine/ui.h"
 
 #include "engine/engine.h"
+#include "engine/scene.h"
 #include "engine/numbers.h"
 
 #include <cmath>
@@ -67,12 +68,34 @@ bool ClickIfReachable(Node* node) {
   return true;
 }
 
-Label* LabelOf(Node* node) {
-  if (!node) return nullptr;
+namespace {
+Label* FindLabel(Node* node) {
   if (auto* label = node->Get<Label>()) return label;
   for (size_t i = 0; i < node->childCount(); ++i)
-    if (auto* label = LabelOf(node->child(i))) return label;
+    if (auto* label = FindLabel(node->child(i))) return label;
   return nullptr;
+}
+}  // namespace
+
+Label* LabelOf(Node* node) {
+  if (!node) return nullptr;
+  // Screens write the same few labels frame after frame: the answer for a node is kept while
+  // its scene's components stay the same (its membership), which covers every label that
+  // could come or go under it.
+  struct Known {
+    const Node* node = nullptr;
+    uint64_t scene = 0, membership = 0;
+    Label* label = nullptr;
+  };
+  constexpr size_t kKnown = 64;
+  thread_local Known known[kKnown];
+  const Scene& scene = *node->scene();
+  Known& k = known[(reinterpret_cast<uintptr_t>(node) >> 6) % kKnown];
+  const uint64_t membership = scene.membership();
+  if (k.node == node && k.scene == scene.id() && k.membership == membership) return k.label;
+  Label* found = FindLabel(node);
+  k = {node, scene.id(), membership, found};
+  return found;
 }
 
 void SetText(Node* node, const std::string& text) {

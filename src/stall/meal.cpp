@@ -60,7 +60,7 @@ void Meal::Update(float dt) {
   // The unlock timer only counts once the slot is bought (it lives on the hidden overlay), so
   // a full timer always means a finished unlock.
   if (UnlockProgress)
-    if (auto* timer = UnlockProgress->Get<::Progress>(); timer && timer->time >= timer->createTime) {
+    if (auto* timer = unlockTimer_.On(engine().scene(), UnlockProgress); timer && timer->time >= timer->createTime) {
       if (isUnlocking)
         ui::ShowNotice(engine(), Notices, "第" + std::to_string(order + 1) + "个摊位装修好了，可以放上小吃了");
       isUnlocking = false;
@@ -180,12 +180,18 @@ void Meal::RefreshState() {
   Show(Lock, isLock);
   Show(Empty, isEmpty);
   Show(UnLocking, isUnlocking);
-  if (isLock) ui::SetAvailable(UnlockButton, _playerAttribute && _playerAttribute->money >= unLockMoney);
+  if (isLock) {
+    const bool affordable = _playerAttribute && _playerAttribute->money >= unLockMoney;
+    if (auto* b = unlockButton_.On(engine().scene(), UnlockButton))
+      b->available = affordable;
+    else
+      ui::SetAvailable(UnlockButton, affordable);
+  }
 }
 
 void Meal::RefreshProgress() {
   if (!Progress) return;
-  if (auto* img = Progress->Get<engine::Image>()) img->fillAmount = cycle > 0 ? time / cycle : 0.0f;
+  if (auto* img = progressBar_.On(engine().scene(), Progress)) img->fillAmount = cycle > 0 ? time / cycle : 0.0f;
 }
 
 void Meal::CheckCycle() {

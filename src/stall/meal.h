@@ -5,6 +5,13 @@
 
 #include "data/lists.h"
 #include "engine/component.h"
+#include "engine/scene.h"
+
+class Progress;
+namespace engine {
+class Button;
+class Image;
+}  // namespace engine
 
 class PlayerAttribute;
 class LoadMealData;
@@ -133,4 +140,8 @@ class Meal : public engine::Component {
   std::vector<bool> shownInStock_;
   bool shownStop_ = false;
   bool lineShown_ = false;
+  // The unlock timer, the cooking bar's image and the unlock button, as found on their nodes.
+  engine::Found<::Progress> unlockTimer_;
+  engine::Found<engine::Image> progressBar_;
+  engine::Found<engine::Button> unlockButton_;
 };

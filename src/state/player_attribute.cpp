@@ -58,8 +58,12 @@ void PlayerAttribute::RecordCurrentPrice(int32_t id, int32_t price) {
 }
 
 int64_t PlayerAttribute::StoredUnits() const {
+  if (storedKnown_ && storedAt_ == warehouse.version()) return stored_;
   int64_t sum = 0;
   for (auto [id, count] : warehouse) sum += count;
+  stored_ = sum;
+  storedAt_ = warehouse.version();
+  storedKnown_ = true;
   return sum;
 }
 

@@ -35,11 +35,15 @@ class PlayerAttribute {
   // Adds to the money, stopping at the edges of the 32-bit range instead of wrapping, and books
   // what was added or taken under `kind` in the game's statistics.
   void AddMoney(int64_t amount, MoneyKind kind = MoneyKind::Other);
-  // Total units in the warehouse, summed without overflow.
+  // Total units in the warehouse, summed without overflow; summed again only when the stock
+  // changed (every offer and the capacity line ask for it each frame).
   int64_t StoredUnits() const;
 
   static void Reflect(engine::TypeBuilder<PlayerAttribute>& t);
 
  private:
   static PlayerAttribute* _pa;
+  mutable int64_t stored_ = 0;
+  mutable uint64_t storedAt_ = 0;  // the warehouse's version the sum is of
+  mutable bool storedKnown_ = false;
 };

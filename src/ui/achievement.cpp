@@ -97,12 +97,23 @@ std::string Achievement::ProgressText(int32_t number) {
 
 void Achievement::CheckAchievement() {
   if (!_playerAttribute) return;
+  const PlayerAttribute& pa = *_playerAttribute;
   CheckAchievement1();
-  CheckAchievement2();
+  // The tests over the meals owned and the sales, run again only when what they read changed:
+  // the lists, the day a record would take, or the records themselves.
+  const Checked now{&pa, pa.meals.version(), pa.mealsCount.version(), pa.day, engine().prefs().changes()};
+  const bool other = !checked_ || now.of != checked_->of;
+  const bool meals = other || now.meals != checked_->meals || now.day != checked_->day ||
+                     now.records != checked_->records;
+  const bool sales = other || now.sales != checked_->sales || now.day != checked_->day ||
+                     now.records != checked_->records;
+  if (meals) CheckAchievement2();
   CheckAchievement3();
-  CheckAchievement4();
-  CheckAchievement5();
+  if (meals) CheckAchievement4();
+  if (sales) CheckAchievement5();
   CheckAchievement6();
+  // A record written by these changes the store: as of now, after them.
+  checked_ = Checked{&pa, pa.meals.version(), pa.mealsCount.version(), pa.day, engine().prefs().changes()};
 }
 
 // The day only ever moves down: a later game can beat a record, never lose it.

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "engine/component.h"
@@ -44,6 +45,14 @@ class Achievement : public engine::Component {
   std::string shownEntry_;
   int32_t shownDone_ = 0;
   bool entryShown_ = false;
+  // What the tests over the meals and the sales last read (see CheckAchievement).
+  struct Checked {
+    const PlayerAttribute* of;  // another player's lists may have reached the same versions
+    uint64_t meals, sales;
+    int32_t day;
+    uint64_t records;
+  };
+  std::optional<Checked> checked_;
   // The count as of the store's change count it was read at: read again only after a change.
   int32_t done_ = 0;
   uint64_t doneAt_ = 0;

@@ -12,6 +12,7 @@
 #include <set>
 
 #include "engine/console.h"
+#include "engine/ordered_map.h"
 #include "engine/ui.h"
 #include "probe.h"
 #include "support/game_fixture.h"
@@ -124,6 +125,32 @@ TEST_F(ServicesTest, ChangesToALookAreLoggedByTheirFieldAndReadsAreNot) {
   EXPECT_EQ(label->color.a, 90);
   EXPECT_EQ(image->color, (engine::Color{1, 2, 3, 4}));
   EXPECT_FLOAT_EQ(image->fillAmount, 0.7f);
+}
+
+// The label that shows an object's text is answered from what was found before while nothing
+// came or went: asked again after each change under the object, it follows every one.
+TEST_F(ServicesTest, TheLabelOfAnObjectFollowsLabelsThatComeAndGoUnderIt) {
+  Node* button = root()->AddChild("Button");
+  Node* caption = button->AddChild("Caption");
+  Begin();
+  EXPECT_EQ(engine::LabelOf(button), nullptr);
+  auto* deep = caption->Add<engine::Label>();
+  EXPECT_EQ(engine::LabelOf(button), deep) << "a label added below";
+  auto* own = button->Add<engine::Label>();
+  EXPECT_EQ(engine::LabelOf(button), own) << "one on the object itself comes first";
+  button->Remove<engine::Label>();
+  Frame();
+  EXPECT_EQ(engine::LabelOf(button), deep) << "its own removed";
+  Node* copy = scene().Copy(button, root());
+  EXPECT_EQ(engine::LabelOf(copy), copy->child(0)->Get<engine::Label>()) << "a copy's own";
+  scene().Destroy(caption);
+  EXPECT_EQ(engine::LabelOf(button), nullptr) << "the child holding it destroyed";
+  Frame();
+  // A new object where the freed one was (the pools reuse blocks) is a new question.
+  Node* again = root()->AddChild("Again");
+  EXPECT_EQ(engine::LabelOf(again), nullptr);
+  engine::SetText(copy, "第2天");
+  EXPECT_EQ(copy->child(0)->Get<engine::Label>()->text, "第2天");
 }
 
 TEST_F(ServicesTest, ButtonClickRunsTheNodesClickStepsThenTheBoundOperation) {
@@ -278,6 +305,42 @@ TEST(PrefsTest, StoresIntegersAndStringsWithHasKeyAndDelete) {
   prefs.DeleteKey("data");
   EXPECT_FALSE(prefs.HasKey("data"));
   EXPECT_EQ(prefs.Dump(), (Json{{"Achievement1", -2147483647 - 1}, {"Music", "loud"}}));
+}
+
+// A reader that summed a map (the meals owned, the sales) may skip it while its version holds:
+// every change moves it, and so does every mutable look that could change an entry.
+TEST(OrderedMapTest, TheVersionMovesWithEveryChangeAndMutableLookButNotWithReads) {
+  engine::OrderedMap<int32_t, int32_t> map, other;
+  map[1] = 10;
+  other[7] = 70;
+  uint64_t seen = map.version();
+  auto moved = [&] {
+    const bool did = map.version() != seen;
+    seen = map.version();
+    return did;
+  };
+  const std::pair<const char*, std::function<void()>> steps[] = {
+      {"an entry added", [&] { map[2] = 20; }},
+      {"an entry written through []", [&] { map[2] = 21; }},
+      {"an entry reached to be written", [&] { *map.find(1) = 11; }},
+      {"an entry erased", [&] { map.erase(2); }},
+      {"a map of an older version assigned", [&] { map = other; }},
+      {"a map moved in", [&] { map = engine::OrderedMap<int32_t, int32_t>(other); }},
+      {"cleared", [&] { map.clear(); }},
+  };
+  for (const auto& [what, step] : steps) {
+    step();
+    EXPECT_TRUE(moved()) << what;
+    const auto& reader = map;
+    int64_t sum = 0;
+    for (auto [k, v] : reader) sum += k + v;
+    (void)reader.find(7);
+    (void)reader.contains(1);
+    (void)reader.size();
+    EXPECT_FALSE(moved()) << "reads after " << what << " (sum " << sum << ")";
+  }
+  EXPECT_FALSE(map.erase(99));
+  EXPECT_FALSE(moved()) << "erasing what is not there";
 }
 
 TEST(PrefsTest, TheChangeCountMovesWithEveryWriteAndDeleteAndWithAStoreOpenedButNotWithReads) {
