@@ -229,12 +229,8 @@ void Goods::Refresh() {
   if (!_playerAttribute) _playerAttribute = PlayerAttribute::getInstance();
   const PlayerAttribute& pa = *_playerAttribute;  // read only: the stock's version stays put
   const int32_t* have = pa.warehouse.find(id);
-  const Shown now{have ? *have : 0,
-                  pa.money,
-                  price,
-                  pa.StoredUnits(),
-                  pa.capacityMax,
-                  {BuyOneButton, BuyTenButton, BuyOneHundredButton}};
+  const Shown now{have ? *have : 0, pa.money,       price,
+                  pa.StoredUnits(), pa.capacityMax, {BuyOneButton, BuyTenButton, BuyOneHundredButton}};
   const engine::Label* haveLabel = haveLabel_.On(engine().scene(), Have);
   if (haveShown_ && now == shown_ && (!haveLabel || haveLabel->text == shownHave_)) return;
   shown_ = now;

@@ -1,8 +1,8 @@
 #include "engine/ui.h"
 
 #include "engine/engine.h"
-#include "engine/scene.h"
 #include "engine/numbers.h"
+#include "engine/scene.h"
 
 #include <cmath>
 

@@ -103,10 +103,10 @@ void Achievement::CheckAchievement() {
   // the lists, the day a record would take, or the records themselves.
   const Checked now{&pa, pa.meals.version(), pa.mealsCount.version(), pa.day, engine().prefs().changes()};
   const bool other = !checked_ || now.of != checked_->of;
-  const bool meals = other || now.meals != checked_->meals || now.day != checked_->day ||
-                     now.records != checked_->records;
-  const bool sales = other || now.sales != checked_->sales || now.day != checked_->day ||
-                     now.records != checked_->records;
+  const bool meals =
+      other || now.meals != checked_->meals || now.day != checked_->day || now.records != checked_->records;
+  const bool sales =
+      other || now.sales != checked_->sales || now.day != checked_->day || now.records != checked_->records;
   if (meals) CheckAchievement2();
   CheckAchievement3();
   if (meals) CheckAchievement4();
