@@ -268,6 +268,12 @@ void BM_UnchangedScreen(benchmark::State& state, bool cold) {
   g.engine().scene().ForEachComponent(
       [&](engine::Component* c) { updating += c->updates() && c->node()->activeInHierarchy(); });
   state.counters["updating"] = static_cast<double>(updating);
+  // Of those, the ones awake at rest: the others wait for a key, a record or a call of their own.
+  g.Frame(1.0f / 60.0f);
+  int64_t awake = 0;
+  g.engine().scene().ForEachComponent(
+      [&](engine::Component* c) { awake += c->updates() && c->node()->activeInHierarchy() && !c->sleeping(); });
+  state.counters["awake"] = static_cast<double>(awake);
   std::vector<uint8_t> sweep(cold ? 32u << 20 : 0);
   int64_t frames = 0, drawn = 0;
   std::chrono::duration<double, std::micro> stepping{}, looking{};

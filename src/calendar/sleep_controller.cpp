@@ -56,6 +56,7 @@ void SleepController::Update(float) {
   if (in.GetKeyDown('4')) engine().log().Info(std::to_string(engine().clock().NowUnixSeconds()));
   if (in.GetKeyDown('5')) t.timeScale = 60000;
   if (in.GetKeyDown('6')) t.timeScale = 600000;
+  Sleep(Until::KeyDown);
 }
 
 void SleepController::OnPause(bool paused) {

@@ -42,10 +42,19 @@ class Component {
 
   // A component whose Update has nothing to do until something gives it work (a call of its
   // own, a click) may sleep: the frame walk then passes it by without reading it, from the next
-  // component on, until Wake(). A copy starts awake. A screen at rest costs the frame its idle
-  // components' misses of a cold cache otherwise, one by one.
-  void Sleep() { SetSleeping(true); }
-  void Wake() { SetSleeping(false); }
+  // component on, until Wake(). A copy starts awake, and so does one the console calls or sets a
+  // field of. A screen at rest costs the frame its idle components' misses of a cold cache
+  // otherwise, one by one.
+  //
+  // Besides Wake(), a sleep may end with the first of these that comes, whatever the component
+  // sleeps until: a frame in which a key goes down (for what only answers keys), a change to the
+  // stored records (for what shows them), or a change to the tree's arrangement: a node or a
+  // component that comes or goes, or a node switched on or off (for what places children).
+  // Woken, it runs from the next update the walk reaches and sleeps again when it says so.
+  enum class Until : uint8_t { Woken, KeyDown, RecordsChange, TreeChange };
+  static constexpr size_t kUntilCount = 4;
+  void Sleep(Until until = Until::Woken) { SetSleeping(true, until); }
+  void Wake() { SetSleeping(false, Until::Woken); }
   bool sleeping() const { return sleeping_; }
 
  protected:
@@ -57,7 +66,7 @@ class Component {
  private:
   friend class Node;
   friend class Scene;
-  void SetSleeping(bool sleeping);
+  void SetSleeping(bool sleeping, Until until);
   Node* node_ = nullptr;
   uint64_t serial_ = 0;
   size_t listedAt_ = SIZE_MAX;  // its entry in the scene's list of updates, while it is listed
@@ -66,6 +75,7 @@ class Component {
   bool removed_ = false;
   bool updates_ = true;
   bool sleeping_ = false;
+  uint8_t waitsOn_ = 0;  // the scene's lists of sleepers it is on, a bit for each Until
 };
 
 // Declares the reflection hooks of a component class T; T must define

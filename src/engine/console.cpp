@@ -184,6 +184,7 @@ bool Console::ResolveTarget(const std::string& written, Target& out, std::string
   }
   out.object = found;
   out.type = &found->Type();
+  out.component = found;
   return true;
 }
 
@@ -298,6 +299,8 @@ bool Console::Call(const std::string& rest, Json& value, std::string& err) {
     if (!ParseJson(args[i], a, err)) return false;
     jargs.push_back(std::move(a));
   }
+  // Whatever the call gives it to do, a sleeping component is asleep no longer.
+  if (t.component) t.component->Wake();
   return op->invoke(t.object, jargs, value, err);
 }
 
@@ -318,6 +321,7 @@ bool Console::Set(const std::string& rest, Json&, std::string& err) {
   if (!f->set) return err = f->name + " is a reference and cannot be set", false;
   Json j;
   if (!ParseJson(Trim(rest.substr(sp)), j, err)) return false;
+  if (t.component) t.component->Wake();  // it may have work now
   return f->set(t.object, j, err);
 }
 

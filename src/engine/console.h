@@ -38,6 +38,7 @@ class Console {
   struct Target {
     void* object = nullptr;
     const TypeInfo* type = nullptr;
+    Component* component = nullptr;  // when the target is a component of the scene
   };
   bool Run(const std::string& cmd, const std::string& rest, Json& value, std::string& err);
   bool ResolveTarget(const std::string& written, Target& out, std::string& err) const;

@@ -92,6 +92,12 @@ void Engine::Frame(float realSeconds) {
   scheduler_.SetNow(time_.time);
 
   input_.BeginFrame();
+  if (input_.AnyDown()) scene_->WakeSleepers(Component::Until::KeyDown);
+  // Changed since the last frame start: by the game, the console, or a write heard from the store.
+  if (prefs_.changes() != recordsSeen_) {
+    recordsSeen_ = prefs_.changes();
+    scene_->WakeSleepers(Component::Until::RecordsChange);
+  }
   scene_->RunPendingStarts();
   scene_->UpdateAll(time_.deltaTime);
   scheduler_.RunDue(time_.time, *scene_);

@@ -109,6 +109,7 @@ class Engine {
   Tweens tweens_;
   Input input_;
   Prefs prefs_;
+  uint64_t recordsSeen_ = 0;  // the records' change count at the last frame start
   Resources resources_;
   Log log_;
   Random random_;

@@ -197,10 +197,34 @@ void Scene::SleepChanged(Component* c) {
     updaters_[c->listedAt_].sleeping = c->sleeping_;
 }
 
-void Component::SetSleeping(bool sleeping) {
+void Component::SetSleeping(bool sleeping, Until until) {
+  if (sleeping && until != Until::Woken && node_) node_->scene()->SleepUntil(this, until);
   if (sleeping_ == sleeping) return;
   sleeping_ = sleeping;
   if (node_) node_->scene()->SleepChanged(this);
+}
+
+void Scene::SleepUntil(Component* c, Component::Until until) {
+  // Written down once, however often it says so before the list is read.
+  const auto bit = static_cast<uint8_t>(1u << static_cast<unsigned>(until));
+  if (c->waitsOn_ & bit) return;
+  c->waitsOn_ |= bit;
+  sleepers_[static_cast<size_t>(until)].push_back({c, c->serial_});
+}
+
+void Scene::WakeSleepers(Component::Until what) {
+  // Waking runs nothing, so nothing joins the list while it is read.
+  auto& list = sleepers_[static_cast<size_t>(what)];
+  const auto bit = static_cast<uint8_t>(1u << static_cast<unsigned>(what));
+  for (const Sleeper& s : list) {
+    // Only one the scene still knows by its number: one freed since may have left its address
+    // to another.
+    auto it = components_.find(s.serial);
+    if (it == components_.end() || it->second != s.component) continue;
+    s.component->waitsOn_ &= static_cast<uint8_t>(~bit);
+    if (!s.component->removed_) s.component->Wake();
+  }
+  list.clear();
 }
 
 void Scene::RunPendingStarts() {

@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -78,6 +79,10 @@ class Scene {
   void FreeDestroyed();
   void NotifyPause(bool paused);
 
+  // Wakes every component sleeping until `what` (see Component::Sleep). The engine calls it for
+  // a key that goes down and for a change to the records; the scene itself for a rearrangement.
+  void WakeSleepers(Component::Until what);
+
   // Liveness checks for deferred work (scheduled calls, tweens).
   Node* LiveNode(uint64_t id) const;
   bool IsAlive(const Component* c, uint64_t serial) const;
@@ -92,7 +97,11 @@ class Scene {
   void Reshaped() { ++shape_; }
   // A node came or went, was switched on or off, or gained or lost a component: what the frame
   // walk listed may no longer hold.
-  void Rearranged() { ++arrangement_; }
+  void Rearranged() {
+    ++arrangement_;
+    if (!sleepers_[static_cast<size_t>(Component::Until::TreeChange)].empty())
+      WakeSleepers(Component::Until::TreeChange);
+  }
   void Unregister(Node* n) { nodes_.erase(n->id()); }
   void ForgetComponent(Component* c) { components_.erase(c->serial()); }
   void OnComponentAdded(Component* c);
@@ -102,6 +111,7 @@ class Scene {
   void RetireComponent(std::unique_ptr<Component> c);
   // A component fell asleep or woke: its entry in the list follows.
   void SleepChanged(Component* c);
+  void SleepUntil(Component* c, Component::Until until);
   // The frame walk. While the tree keeps its arrangement from one frame to the next, the updates
   // run from a list of just the components that have an Update of their own; a frame that
   // rearranges the tree finishes the walk node by node, as the tree itself would be walked.
@@ -138,6 +148,13 @@ class Scene {
     bool sleeping;  // the component's own flag, read here so a sleeper is not touched
   };
   std::vector<Updater> updaters_;
+  // The components sleeping until a key, a change to the records or to the arrangement, with
+  // the number they had when they fell asleep.
+  struct Sleeper {
+    Component* component;
+    uint64_t serial;
+  };
+  std::array<std::vector<Sleeper>, Component::kUntilCount> sleepers_;
   uint64_t arrangement_ = 1;
   uint64_t listed_ = 0;  // the arrangement the lists were made for
   uint64_t walked_ = 0;  // the arrangement the last frame walked

@@ -41,6 +41,8 @@ class Input {
   void Press(std::string_view playerKey) { pendingNamed_.emplace(playerKey); }
   bool GetKeyDown(char key) const { return debugKeysEnabled && down_.count(key) != 0; }
   bool GetKeyDown(std::string_view playerKey) const { return downNamed_.find(playerKey) != downNamed_.end(); }
+  // A key of either kind goes down in this frame.
+  bool AnyDown() const { return !down_.empty() || !downNamed_.empty(); }
   void BeginFrame() {
     down_.swap(pending_);
     pending_.clear();

@@ -192,6 +192,7 @@ void Achievement::Reflect(engine::TypeBuilder<Achievement>& t) {
 
 void AchievementItem::Update(float) {
   Refresh();
+  Sleep(Until::RecordsChange);  // what it shows is a record
 }
 
 void AchievementItem::Refresh() {

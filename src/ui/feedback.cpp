@@ -90,12 +90,16 @@ void RisingFigures::Reflect(engine::TypeBuilder<RisingFigures>& t) {
 // ---- flash ------------------------------------------------------------------------------------
 
 void Flash::Play() {
+  Wake();
   left = duration;
   Apply();
 }
 
 void Flash::Update(float) {
-  if (left <= 0) return;
+  if (left <= 0) {
+    Sleep();  // until the next Play
+    return;
+  }
   left = std::max(0.0f, left - engine().time().unscaledDeltaTime);
   Apply();
 }
@@ -122,6 +126,7 @@ void Notices::OnCreate() {
 
 void Notices::Show(std::string text) {
   if (text.empty()) return;
+  Wake();
   if (current.empty()) {
     current = std::move(text);
     shown_ = 0;
@@ -147,7 +152,10 @@ void Notices::Next() {
 }
 
 void Notices::Update(float) {
-  if (current.empty()) return;
+  if (current.empty()) {
+    Sleep();  // until the next notice
+    return;
+  }
   shown_ += engine().time().unscaledDeltaTime;
   if (shown_ >= duration) Next();
 }

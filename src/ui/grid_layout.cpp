@@ -14,10 +14,14 @@ void GridLayout::Update(float) {
   const Arranged now{
       columns,    cellWidth,           cellHeight,          spacingX, spacingY, shrinkToFit, node()->size,
       scene.id(), scene.arrangement(), node()->childCount()};
-  if (arranged_ && now == last_) return;
-  Arrange();
-  last_ = now;
-  arranged_ = true;
+  if (!arranged_ || !(now == last_)) {
+    Arrange();
+    last_ = now;
+    arranged_ = true;
+  }
+  // The builders set a grid's size once; its numbers change only from the console, which wakes
+  // it: children that come or go are what moves the cells.
+  Sleep(Until::TreeChange);
 }
 
 void GridLayout::Arrange() {

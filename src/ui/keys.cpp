@@ -52,9 +52,11 @@ void Shortcuts::Update(float) {
     if (in.GetKeyDown(kViewKeys[i])) engine::ClickIfReachable(views[i]);
   if (in.GetKeyDown("PageUp")) TurnPage(false);
   if (in.GetKeyDown("PageDown")) TurnPage(true);
-  sinceWheel_ += engine().time().unscaledDeltaTime;
   const bool up = in.GetKeyDown("WheelUp"), down = in.GetKeyDown("WheelDown");
-  if ((up || down) && up != down && sinceWheel_ >= wheelHoldOff && TurnPage(down)) sinceWheel_ = 0;
+  const double now = engine().time().realTime;
+  if ((up || down) && up != down && now - lastTurn_ >= wheelHoldOff && TurnPage(down)) lastTurn_ = now;
+  // Keys are all it answers.
+  Sleep(Until::KeyDown);
 }
 
 void Shortcuts::Reflect(engine::TypeBuilder<Shortcuts>& t) {

@@ -51,7 +51,7 @@ class Shortcuts : public engine::Component {
 
  private:
   bool InGame() const;
-  float sinceWheel_ = 1e9f;
+  double lastTurn_ = -1e9;  // the real time the wheel last turned a page
 };
 
 }  // namespace ui

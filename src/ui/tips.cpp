@@ -41,6 +41,7 @@ void Tips::ShowTips(std::string tips) {
 
 void Tips::Update(float) {
   if (engine().input().GetKeyDown('T')) ShowTips("无骨香鸡柳的品质提升为<color=#666600>熟练</color>");
+  Sleep(Until::KeyDown);
 }
 
 std::vector<std::string> Tips::LiveTexts() const {

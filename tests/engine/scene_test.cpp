@@ -7,6 +7,7 @@
 #include <tuple>
 #include <utility>
 
+#include "engine/console.h"
 #include "engine/pool.h"
 #include "engine/ui.h"
 #include "probe.h"
@@ -676,6 +677,68 @@ TEST_F(SceneTest, ASleepingComponentIsPassedByUntilWokenInTreeOrder) {
   EXPECT_EQ(Entries("update:"), Updates({"early", "late", "sleeper", "early", "late", "sleeper"})) << "only the copy";
   EXPECT_TRUE(sleeper->sleeping());
   EXPECT_FALSE(copy->Get<Probe>()->sleeping());
+}
+
+// A component that sleeps until a key, a change to the records or to the arrangement runs once
+// when the first of them comes, and for nothing else; freed, it is woken by nothing.
+TEST_F(SceneTest, ASleeperUntilAKeyRecordsOrTheTreeRunsOnceForItsOwnEventOnly) {
+  using Until = engine::Component::Until;
+  struct Event {
+    Until until;
+    const char* what;
+    std::function<void()> happen;
+  };
+  int32_t records = 0;
+  const Event events[] = {
+      {Until::KeyDown, "a key", [&] { eng->input().Press("Escape"); }},
+      {Until::RecordsChange, "a record", [&] { eng->prefs().SetInt("Record", ++records); }},
+      {Until::TreeChange, "a node added", [&] { root()->AddChild("Passing"); }},
+  };
+  for (const Event& mine : events) {
+    Probe* sleeper = ProbeAt(root(), std::string("sleeper ") + mine.what);
+    Probe* doomed = ProbeAt(root(), std::string("doomed ") + mine.what);
+    if (!scene().begun()) Begin();
+    for (Probe* p : {sleeper, doomed}) p->onUpdate = [&mine](Probe& self) { self.Sleep(mine.until); };
+    Frame();
+    Frame();
+    scene().Destroy(doomed->node());  // a change to the tree itself
+    Frame();                          // freed now: what wakes its kind must not reach it
+    const int32_t asleep = sleeper->updates;
+    EXPECT_TRUE(sleeper->sleeping()) << mine.what;
+    for (const Event& other : events) {
+      if (other.until == mine.until) continue;
+      other.happen();
+      Frame();
+      Frame();
+      EXPECT_EQ(sleeper->updates, asleep) << "asleep until " << mine.what << ", through " << other.what;
+    }
+    mine.happen();
+    Frame();
+    Frame();
+    EXPECT_EQ(sleeper->updates, asleep + 1) << mine.what << " wakes it for one update";
+    EXPECT_TRUE(sleeper->sleeping()) << "and it sleeps again after " << mine.what;
+    sleeper->onUpdate = nullptr;
+    scene().Destroy(sleeper->node());
+    Frame();
+  }
+}
+
+// The console's call or field write gives a component work: asleep, it wakes for it.
+TEST_F(SceneTest, TheConsoleWakesTheComponentItCallsOrSetsAFieldOf) {
+  Probe* p = ProbeAt(root(), "P");
+  Begin();
+  engine::Console console(*eng);
+  for (const char* line : {"call Probe Add 1", "set Probe.factor 2"}) {
+    p->Sleep(engine::Component::Until::RecordsChange);
+    Frame();
+    const int32_t asleep = p->updates;
+    EXPECT_EQ(engine::Json::parse(console.Handle(line))["ok"], true) << line;
+    Frame();
+    EXPECT_EQ(p->updates, asleep + 1) << line;
+    EXPECT_FALSE(p->sleeping()) << line;
+  }
+  EXPECT_EQ(p->count, 1);
+  EXPECT_FLOAT_EQ(p->factor, 2);
 }
 
 // ---- pause -----------------------------------------------------------------------------------

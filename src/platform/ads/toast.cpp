@@ -18,6 +18,7 @@ void ToastService::ShowToast(std::string text) {
     if (auto* label = toast->child(i)->Get<engine::Label>()) label->text = text;
   live_.push_back({toast->id(), 0});
   Arrange();
+  Wake();
 }
 
 void ToastService::Update(float) {
@@ -31,6 +32,7 @@ void ToastService::Update(float) {
   live_.erase(std::remove_if(live_.begin(), live_.end(), [&](const Live& t) { return !scene.LiveNode(t.nodeId); }),
               live_.end());
   Arrange();
+  if (live_.empty()) Sleep();  // until the next toast
 }
 
 void ToastService::Arrange() {
