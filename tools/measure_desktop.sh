@@ -6,8 +6,9 @@
 #   2. the window's own frames in a measured spin, a catch-up and 10 s of steady play: the
 #      slowest frame, frames over 16.7 ms and whole-screen redraws after the first frame;
 #   3. CPU of an unchanged screen against a bare 60 Hz poll-and-sleep loop, settled (start-ups
-#      left out) and over the whole run, and with the music off; and of the stall board against a
-#      bare loop presenting empty frames, each pair one after the other;
+#      left out) and over the whole run, the median of five rounds of the pair, and with the music
+#      off; and of the stall board against a bare loop presenting empty frames, each pair one
+#      after the other;
 #   4. start-up from the exec to the first presented frame, median of 7 runs;
 #   5. peak resident memory in a 540 x 960 window, in a window maximised to 3840 x 2160, and of
 #      the headless console over a simulated week;
@@ -110,22 +111,34 @@ catalogue() {  # catalogue LABEL [console line]: the catalogue left open for 120
     "$game" --data-dir "$work/d-$1" --seed 11 --console-script "$work/$1.txt" --quit-after-frames 1200 \
     >/dev/null 2>&1
 }
-catalogue still
-xvfb-run -a -s "$screen" bash "$work/sampled.sh" "$work/poll" "$bare" 20 poll >"$work/poll.out" 2>&1
+# The pair runs UNCHANGED_ROUNDS times (default 5), game then loop, and the median of the rounds'
+# ratios is the figure: on a shared machine one pair can be a third off either way.
+rounds=${UNCHANGED_ROUNDS:-5}
+median() { sort -g | awk '{v[NR] = $1} END {printf "%.2f", NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
+: >"$work/rounds"
+for round in $(seq 1 "$rounds"); do
+  catalogue still
+  xvfb-run -a -s "$screen" bash "$work/sampled.sh" "$work/poll" "$bare" 20 poll >"$work/poll.out" 2>&1
+  # settled game, settled loop, whole-run game, whole-run loop
+  echo "$(cut -d' ' -f1 "$work/still.steady") $(cut -d' ' -f1 "$work/poll.steady")" \
+    "$(cpu "$work/still.time") $(cpu "$work/poll.time")" >>"$work/rounds"
+done
 catalogue muted "prefs-set Music 0"
-still_cpu=$(cpu "$work/still.time")
-poll_cpu=$(cpu "$work/poll.time")
-still_steady=$(cat "$work/still.steady")
-poll_steady=$(cat "$work/poll.steady")
-muted_steady=$(cat "$work/muted.steady")
-ratio=$(awk -v g="$still_cpu" -v b="$poll_cpu" 'BEGIN {printf "%.2f", (b > 0 ? g / b : 99)}')
-steady=$(awk -v g="${still_steady%% *}" -v b="${poll_steady%% *}" 'BEGIN {printf "%.2f", (b > 0 ? g / b : 99)}')
-echo "   unchanged screen (the catalogue): ${still_cpu} s in all, ${still_steady} ms a second settled;" \
-  "bare poll-and-sleep loop: ${poll_cpu} s, ${poll_steady} ms a second ($(grep bare_sdl_loop "$work/poll.out" | tail -n 1))"
-music=$(awk -v g="${still_steady%% *}" -v m="${muted_steady%% *}" 'BEGIN {printf "%.2f", g - m}')
-echo "   the same with the music switched off: $(cpu "$work/muted.time") s in all, ${muted_steady} ms a second" \
-  "settled (the music playing: $music ms a second)"
-echo "   ratio unchanged screen / poll loop, settled: $steady (goal <= 2): $(verdict "$steady" "<=" 2); whole run: $ratio"
+still_steady=$(cut -d' ' -f1 "$work/rounds" | median)
+poll_steady=$(cut -d' ' -f2 "$work/rounds" | median)
+still_cpu=$(cut -d' ' -f3 "$work/rounds" | median)
+poll_cpu=$(cut -d' ' -f4 "$work/rounds" | median)
+muted_steady=$(cut -d' ' -f1 "$work/muted.steady")
+ratios=$(awk '{printf "%s%.2f", (NR > 1 ? " " : ""), ($2 > 0 ? $1 / $2 : 99)}' "$work/rounds")
+steady=$(awk '{print ($2 > 0 ? $1 / $2 : 99)}' "$work/rounds" | median)
+ratio=$(awk '{print ($4 > 0 ? $3 / $4 : 99)}' "$work/rounds" | median)
+echo "   unchanged screen (the catalogue), medians of $rounds rounds: ${still_cpu} s in all, ${still_steady} ms a second" \
+  "settled; bare poll-and-sleep loop: ${poll_cpu} s, ${poll_steady} ms a second ($(grep bare_sdl_loop "$work/poll.out" | tail -n 1))"
+music=$(awk -v g="$still_steady" -v m="$muted_steady" 'BEGIN {printf "%.2f", g - m}')
+echo "   the same with the music switched off (one run): $(cpu "$work/muted.time") s in all, ${muted_steady} ms a" \
+  "second settled (the music playing: $music ms a second)"
+echo "   ratio unchanged screen / poll loop, settled, median of the rounds: $steady (goal <= 2):" \
+  "$(verdict "$steady" "<=" 2); the rounds: $ratios; whole run: $ratio"
 xvfb-run -a -s "$screen" /usr/bin/time -v -o "$work/game.time" \
   "$game" --data-dir "$work/d1" --seed 11 --verbose --console-script tools/stall_screenshot.txt --quit-after-frames 1200 \
   >/dev/null 2>"$work/game.err"
