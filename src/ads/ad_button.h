@@ -24,7 +24,12 @@ class AdButton : public engine::Component {
   Create* Research = nullptr;
 
   void OnCreate() override { Refresh(); }
-  void Update(float) override { Refresh(); }
+  void Update(float) override {
+    Refresh();
+    // With nothing to watch (left to its screen, or no button), there is nothing to do until
+    // the console gives it something.
+    if (!Button || showWhile == 0) Sleep();
+  }
   void Refresh();
   // The player's press: clicks the button when it is on screen; false when it is not.
   bool Press();

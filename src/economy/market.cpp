@@ -114,11 +114,25 @@ void Market::OnCreate() {
 
 void Market::Update(float dt) {
   time += dt;
+  WakeOffers();
   RefreshProgress();
   if (time >= refreshTime) {
     time = 0;
     Refresh();
   }
+}
+
+// The offers show what the player has and can afford: the money, the room and the stock are
+// looked at here once a frame instead of by each offer, and the offers woken when one moved.
+void Market::WakeOffers() {
+  if (!_playerAttribute) _playerAttribute = PlayerAttribute::getInstance();
+  if (!_playerAttribute || !Content) return;
+  const PlayerAttribute& pa = *_playerAttribute;  // read only: the stock's version stays put
+  const Stock now{&pa, pa.money, pa.capacityMax, pa.warehouse.version()};
+  if (now == stock_) return;
+  stock_ = now;
+  for (size_t i = 0; i < Content->childCount(); ++i)
+    if (auto* offer = Content->child(i)->Get<Goods>()) offer->Wake();
 }
 
 void Market::RefreshProgress() {
@@ -210,9 +224,13 @@ void Goods::OnStart() {
 
 void Goods::Update(float) {
   Refresh();
+  // Asleep until the market sees the money, the room or the stock move, the offer is given a
+  // material and price (a redraw makes new offers, a restore calls Init) or the console reaches it.
+  Sleep();
 }
 
 void Goods::Init() {
+  Wake();
   // A restore may write into an offer copied earlier in the same frame, before its start step.
   if (!_loadMaterialData) _loadMaterialData = LoadMaterialData::getInstance();
   if (!_playerAttribute) _playerAttribute = PlayerAttribute::getInstance();

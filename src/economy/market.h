@@ -65,6 +65,16 @@ class Market : public engine::Component {
   // The countdown's last text and the whole seconds it was made from.
   std::string shownCountdown_;
   int64_t shownSeconds_ = -1;
+  // What the offers' stock counts and buttons follow from besides their own material and price,
+  // as they last saw it: the offers sleep while it holds.
+  struct Stock {
+    const PlayerAttribute* of = nullptr;
+    int32_t money = 0, capacity = 0;
+    uint64_t warehouse = 0;
+    bool operator==(const Stock&) const = default;
+  };
+  Stock stock_;
+  void WakeOffers();
 };
 
 // One market offer: a material at the price drawn for it, bought 1, 10 or 100 units at a time.
