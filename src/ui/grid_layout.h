@@ -50,7 +50,13 @@ class RowLayout : public engine::Component {
   float spacing = 12;
 
   void OnCreate() override { Arrange(); }
-  void Update(float) override { Arrange(); }
+  // Members come and go by being switched on and off, which rearranges the tree: the row sleeps
+  // until then. One scaled to nothing or resized while the row sleeps takes effect at the next
+  // rearrangement or Arrange.
+  void Update(float) override {
+    Arrange();
+    Sleep(Until::TreeChange);
+  }
   void Arrange();
 
   static void Reflect(engine::TypeBuilder<RowLayout>& t);
