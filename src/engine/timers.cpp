@@ -71,6 +71,13 @@ bool Tweens::ShrinkingToZero(const Node* node) const {
   return false;
 }
 
+bool Tweens::Scaling(const Node* node) const {
+  if (!node) return false;
+  for (const Tween& t : tweens_)
+    if (t.nodeId == node->id() && t.prop == Prop::Scale) return true;
+  return false;
+}
+
 void Tweens::Advance(float dt, const Scene& scene) {
   std::vector<Tween> current;
   current.swap(tweens_);

@@ -52,6 +52,8 @@ class Tweens {
   size_t running() const { return tweens_.size(); }
   // Whether a scale tween is taking `node` to zero: a panel on its way out.
   bool ShrinkingToZero(const Node* node) const;
+  // Whether a scale tween is running on `node`: a panel on its way in or out.
+  bool Scaling(const Node* node) const;
   void Clear() { tweens_.clear(); }
 
  private:

@@ -40,9 +40,14 @@ void ShowVolume(engine::Node* bar, engine::Node* text, int32_t volume) {
 
 void Setting::Update(float) {
   RefreshSetting();
+  // Closed, the switches and volumes follow the store alone: asleep until the records change or
+  // the panel is opened again.
+  if (!SettingPanel || (!SettingPanel->IsDrawn() && !engine().tweens().Scaling(SettingPanel)))
+    Sleep(Until::RecordsChange);
 }
 
 void Setting::EnterSettingPanel() {
+  Wake();
   if (SettingPanel) engine().tweens().Scale(SettingPanel, {1, 1, 1}, kPanelSeconds);
 }
 

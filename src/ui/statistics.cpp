@@ -144,6 +144,7 @@ void StatisticsKeeper::Reflect(engine::TypeBuilder<StatisticsKeeper>& t) {
 // ---- the page ----------------------------------------------------------------------------------
 
 void Statistics::EnterStatistics() {
+  Wake();
   Refresh();
   if (Panel) engine().tweens().Scale(Panel, {1, 1, 1}, kPanelSeconds);
 }
@@ -153,7 +154,11 @@ void Statistics::ExitStatistics() {
 }
 
 void Statistics::Update(float) {
-  if (!Panel || !Panel->IsDrawn()) return;
+  if (!Panel || !Panel->IsDrawn()) {
+    // Closed: nothing to follow until the page is opened again.
+    if (!Panel || !engine().tweens().Scaling(Panel)) Sleep();
+    return;
+  }
   // Sales go on while the page is open: it follows them, at a pace that costs nothing.
   sinceRefresh_ += engine().time().unscaledDeltaTime;
   if (sinceRefresh_ >= refreshEvery) Refresh();
