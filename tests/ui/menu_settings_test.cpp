@@ -158,6 +158,26 @@ TEST(Settings, VolumesStepWithinZeroToAHundredAndAnOffSwitchMutesWithoutForgetti
   EXPECT_FLOAT_EQ(ClickSource(again)->volume, 0.55f);
 }
 
+// Closed, the panel does nothing until the store changes or it opens: what changed meanwhile
+// still reaches the music at once, and the panel's own lines when it opens.
+TEST(Settings, WhatChangesWhileThePanelIsClosedReachesTheMusicAndThePanelWhenItOpens) {
+  Game g;
+  g.Ok("call Menu NewGame");
+  g.Advance(0.5f);
+  ASSERT_FALSE(g.Shown("Setting.SettingPanel"));
+  g.Ok("call Setting SetMusicVolume 40");
+  g.Frame();
+  EXPECT_FLOAT_EQ(MusicSource(g)->volume, 0.4f) << "the music follows the store with the panel closed";
+  g.Ok("prefs-set Music 0");
+  g.Frame();
+  EXPECT_EQ(MusicSource(g)->volume, 0.0f) << "a switch written straight into the store";
+  Click(g, "TopBar/Settings");
+  g.Advance(0.6f);
+  EXPECT_EQ(g.Text("Setting.MusicVolumeText"), "40");
+  EXPECT_TRUE(g.Shown("Setting.MusicClose"));
+  EXPECT_TRUE(g.Shown("Setting.LeaveButton")) << "opened in a game";
+}
+
 TEST(Settings, ShowTheSaveLocationAndTheKeysAndOfferTheMenuOnlyInAGame) {
   Game g;
   g.Ok("call Setting EnterSettingPanel");
