@@ -63,19 +63,21 @@ void Tweens::Rotate(Node* node, float toDegrees, float seconds, std::function<vo
   Start(node, Prop::Rotation, {0, 0, toDegrees}, seconds, std::move(done), ease);
 }
 
-bool Tweens::ShrinkingToZero(const Node* node) const {
-  if (!node) return false;
+const Tweens::Tween* Tweens::LastScale(const Node* node) const {
+  if (!node) return nullptr;
   // Tweens run in the order they were made, so the latest one on the node has the last word.
   for (auto it = tweens_.rbegin(); it != tweens_.rend(); ++it)
-    if (it->nodeId == node->id() && it->prop == Prop::Scale) return it->to.x == 0 && it->to.y == 0;
-  return false;
+    if (it->nodeId == node->id() && it->prop == Prop::Scale) return &*it;
+  return nullptr;
+}
+
+bool Tweens::ShrinkingToZero(const Node* node) const {
+  const Tween* t = LastScale(node);
+  return t && t->to.x == 0 && t->to.y == 0;
 }
 
 bool Tweens::Scaling(const Node* node) const {
-  if (!node) return false;
-  for (const Tween& t : tweens_)
-    if (t.nodeId == node->id() && t.prop == Prop::Scale) return true;
-  return false;
+  return LastScale(node) != nullptr;
 }
 
 void Tweens::Advance(float dt, const Scene& scene) {

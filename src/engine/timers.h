@@ -67,6 +67,8 @@ class Tweens {
     std::function<void()> done;
   };
   void Start(Node* node, Prop prop, Vec3 to, float seconds, std::function<void()> done, Ease ease);
+  // The latest scale tween on `node`, which has the last word on its scale; null if none.
+  const Tween* LastScale(const Node* node) const;
   std::vector<Tween> tweens_;
 };
 

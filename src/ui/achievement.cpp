@@ -101,7 +101,10 @@ void Achievement::CheckAchievement() {
   CheckAchievement1();
   // The tests over the meals owned and the sales, run again only when what they read changed:
   // the lists, the day a record would take, or the records themselves.
-  const Checked now{&pa, pa.meals.version(), pa.mealsCount.version(), pa.day, engine().prefs().changes()};
+  auto read = [&] {
+    return Checked{&pa, pa.meals.version(), pa.mealsCount.version(), pa.day, engine().prefs().changes()};
+  };
+  const Checked now = read();
   const bool other = !checked_ || now.of != checked_->of;
   const bool meals =
       other || now.meals != checked_->meals || now.day != checked_->day || now.records != checked_->records;
@@ -113,7 +116,7 @@ void Achievement::CheckAchievement() {
   if (sales) CheckAchievement5();
   CheckAchievement6();
   // A record written by these changes the store: as of now, after them.
-  checked_ = Checked{&pa, pa.meals.version(), pa.mealsCount.version(), pa.day, engine().prefs().changes()};
+  checked_ = read();
 }
 
 // The day only ever moves down: a later game can beat a record, never lose it.

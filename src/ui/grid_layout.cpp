@@ -2,27 +2,9 @@
 
 #include <algorithm>
 
-#include "engine/scene.h"
 #include "engine/ui.h"
 
 namespace ui {
-
-void GridLayout::Update(float) {
-  // The cells follow from the grid's own numbers, its size and its children alone: while none
-  // of them changed, every child is where the last arrangement put it.
-  const engine::Scene& scene = *node()->scene();
-  const Arranged now{
-      columns,    cellWidth,           cellHeight,          spacingX, spacingY, shrinkToFit, node()->size,
-      scene.id(), scene.arrangement(), node()->childCount()};
-  if (!arranged_ || !(now == last_)) {
-    Arrange();
-    last_ = now;
-    arranged_ = true;
-  }
-  // The builders set a grid's size once; its numbers change only from the console, which wakes
-  // it: children that come or go are what moves the cells.
-  Sleep(Until::TreeChange);
-}
 
 void GridLayout::Arrange() {
   engine::Node* n = node();

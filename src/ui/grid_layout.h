@@ -21,24 +21,16 @@ class GridLayout : public engine::Component {
   bool shrinkToFit = false;
 
   void OnCreate() override { Arrange(); }
-  // Arranges the children again when anything the cells follow from has changed.
-  void Update(float) override;
+  // Children that come or go are what moves the cells: the grid sleeps until the tree is
+  // rearranged. The builders set a grid's size once; its numbers change only from the console,
+  // which wakes it.
+  void Update(float) override {
+    Arrange();
+    Sleep(Until::TreeChange);
+  }
   void Arrange();
 
   static void Reflect(engine::TypeBuilder<GridLayout>& t);
-
- private:
-  struct Arranged {
-    int32_t columns;
-    float cellWidth, cellHeight, spacingX, spacingY;
-    bool shrinkToFit;
-    engine::Vec2 size;
-    uint64_t scene, arrangement;
-    size_t children;
-    bool operator==(const Arranged&) const = default;
-  };
-  Arranged last_{};
-  bool arranged_ = false;
 };
 
 // Places the children of its object side by side, centred as a group, `spacing` apart, each as
