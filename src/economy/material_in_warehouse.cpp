@@ -107,6 +107,7 @@ void Capacity::OnCreate() {
 
 void Capacity::Update(float) {
   Refresh();
+  Sleep(Until::StateChange);  // until the stock or the maximum moves
 }
 
 void Capacity::Refresh() {

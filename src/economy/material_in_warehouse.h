@@ -48,7 +48,8 @@ class MaterialInWarehouse : public engine::Component {
   bool haveShown_ = false;
 };
 
-// The capacity label: units stored, "/", the warehouse's maximum.
+// The capacity label: units stored, "/", the warehouse's maximum, rewritten when the player's
+// state changes.
 class Capacity : public engine::Component {
   ENGINE_COMPONENT(Capacity)
  public:

@@ -64,7 +64,11 @@ void WarehouseMajor::Refresh() {
 void WarehouseMajor::Update(float) {
   RefreshIntro();
   RefreshProgress();
-  if (auto* bar = Bar(); bar && bar->time >= bar->createTime) UpgradeMajor();
+  auto* bar = Bar();
+  if (bar && bar->time >= bar->createTime) UpgradeMajor();
+  // Not expanding, the panel shows only the player's money and capacity until a click, a
+  // restore or the console gives it work.
+  if (!ifUpgrading && !(bar && bar->time >= bar->createTime)) Sleep(Until::StateChange);
 }
 
 void WarehouseMajor::RefreshIntro() {
@@ -93,6 +97,7 @@ void WarehouseMajor::RefreshProgress() {
 }
 
 void WarehouseMajor::Upgrade() {
+  Wake();
   if (ifUpgrading) return;
   if (!_playerAttribute) _playerAttribute = PlayerAttribute::getInstance();
   if (!_playerAttribute->IfEnoughMoney(upgradeSpend)) {
@@ -118,6 +123,7 @@ void WarehouseMajor::UpgradeMajor() {
 }
 
 void WarehouseMajor::ADComplete() {
+  Wake();
   auto* bar = Bar();
   if (!bar) {
     engine().log().Error("WarehouseMajor: no expansion bar");

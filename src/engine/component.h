@@ -48,11 +48,14 @@ class Component {
   //
   // Besides Wake(), a sleep may end with the first of these that comes, whatever the component
   // sleeps until: a frame in which a key goes down (for what only answers keys), a change to the
-  // stored records (for what shows them), or a change to the tree's arrangement: a node or a
-  // component that comes or goes, or a node switched on or off (for what places children).
-  // Woken, it runs from the next update the walk reaches and sleeps again when it says so.
-  enum class Until : uint8_t { Woken, KeyDown, RecordsChange, TreeChange };
-  static constexpr size_t kUntilCount = 4;
+  // stored records (for what shows them), a change to the tree's arrangement: a node or a
+  // component that comes or goes, or a node switched on or off (for what places children), or a
+  // change to the game's state as the game's own watch sees it at a frame start (for what shows
+  // the player's money, stock and the like; see Engine::WatchState). A component may sleep until
+  // several of them by saying so for each. Woken, it runs from the next update the walk reaches
+  // and sleeps again when it says so.
+  enum class Until : uint8_t { Woken, KeyDown, RecordsChange, TreeChange, StateChange };
+  static constexpr size_t kUntilCount = 5;
   void Sleep(Until until = Until::Woken) { SetSleeping(true, until); }
   void Wake() { SetSleeping(false, Until::Woken); }
   bool sleeping() const { return sleeping_; }

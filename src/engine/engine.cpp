@@ -98,6 +98,8 @@ void Engine::Frame(float realSeconds) {
     recordsSeen_ = prefs_.changes();
     scene_->WakeSleepers(Component::Until::RecordsChange);
   }
+  // Without a watch, any frame may have changed the state.
+  if (!stateWatch_ || stateWatch_()) scene_->WakeSleepers(Component::Until::StateChange);
   scene_->RunPendingStarts();
   scene_->UpdateAll(time_.deltaTime);
   scheduler_.RunDue(time_.time, *scene_);

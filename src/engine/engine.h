@@ -81,6 +81,14 @@ class Engine {
   void SetQuitHook(QuitHook hook) { quitHook_ = std::move(hook); }
   bool RunQuitHook() { return quitHook_ ? quitHook_(*this) : false; }
 
+  // The game's watch over its own state: called at every frame start, it answers whether what it
+  // watches moved since it last looked, and the components sleeping until a change of state
+  // wake if so. Changes made by a frame's updates are seen at the next frame start, the
+  // console's between frames before the frame that follows them. Without a watch they wake at
+  // every frame start.
+  using StateWatch = std::function<bool()>;
+  void WatchState(StateWatch watch) { stateWatch_ = std::move(watch); }
+
   // The platform's screen sleep timeout; -1 keeps the screen on.
   int screenSleepTimeout = 0;
 
@@ -110,6 +118,7 @@ class Engine {
   Input input_;
   Prefs prefs_;
   uint64_t recordsSeen_ = 0;  // the records' change count at the last frame start
+  StateWatch stateWatch_;
   Resources resources_;
   Log log_;
   Random random_;

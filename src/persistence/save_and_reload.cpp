@@ -168,6 +168,9 @@ void SaveAndReload::Apply(const Parts& p, const Data& d) {
   p.createBar->Refresh();
   p.create->mealId = d.mealId;
   p.create->emptyWeight = d.emptyWeight;
+  // Panels that sleep while idle follow what was restored from the next frame on.
+  p.create->Wake();
+  p.major->Wake();
 
   p.market->time = d.progressInMarket;
   for (size_t i = 0; i < persistence::kOffers; ++i) {

@@ -58,10 +58,17 @@ void Create::OnCreate() {
 void Create::Update(float) {
   Refresh();
   if (!Progress) return;
-  if (auto* bar = Progress->Get<::Progress>(); bar && bar->time >= bar->createTime) {
+  auto* bar = Progress->Get<::Progress>();
+  const bool done = bar && bar->time >= bar->createTime;
+  const int32_t was = state;
+  if (done) {
     CreateOneNewMeal();
     state = 3;
   }
+  // Idle, or done and waiting to be harvested, the panel shows only the player's money, cook
+  // points and meals until a click, a restore or the console gives it work. Just done, it shows
+  // the harvest from the next frame first.
+  if ((state == 3 && was == 3) || (state == 1 && !done)) Sleep(Until::StateChange);
 }
 
 std::vector<research::Candidate> Create::Candidates() const {
@@ -177,6 +184,7 @@ void Create::RefreshNewMeal() {
 }
 
 void Create::CreateMeal() {
+  Wake();
   if (!_playerAttribute) _playerAttribute = PlayerAttribute::getInstance();
   if (state == 1) {
     if (_playerAttribute->money < CreateSpend) {
@@ -197,6 +205,7 @@ void Create::CreateMeal() {
 }
 
 void Create::ConfirmNewMeal() {
+  Wake();
   if (!_playerAttribute) _playerAttribute = PlayerAttribute::getInstance();
   if (!_loadMealData) _loadMealData = LoadMealData::getInstance();
   if (NewMeal) engine().tweens().Scale(NewMeal, {0, 0, 0}, kPanelSeconds, {}, engine::Ease::OutQuad);
@@ -210,6 +219,7 @@ void Create::ConfirmNewMeal() {
 }
 
 void Create::ADComplete() {
+  Wake();
   auto* bar = Progress ? Progress->Get<::Progress>() : nullptr;
   if (!bar) {
     engine().log().Error("Create: no research bar");

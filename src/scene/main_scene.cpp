@@ -1,6 +1,7 @@
 #include "scene/main_scene.h"
 
 #include <filesystem>
+#include <optional>
 
 #include "data/tables.h"
 #include "persistence/save_on_quit.h"
@@ -85,6 +86,13 @@ bool BuildMainScene(engine::Scene& scene, engine::Settings& settings, std::strin
 
 void RegisterGame(engine::Engine& engine) {
   engine.SetQuitHook(persistence::SaveOnQuit);
+  // The screens that show the player's money, stock, meals or day sleep until these move.
+  engine.WatchState([seen = std::optional<PlayerAttribute::Look>()]() mutable {
+    const PlayerAttribute::Look now = PlayerAttribute::getInstance()->Seen();
+    if (seen == now) return false;
+    seen = now;
+    return true;
+  });
   engine.RegisterScene("Main", [&engine](engine::Scene& scene, std::string& err) {
     engine::Settings settings;
     std::string path = (std::filesystem::path(engine.config().assetsDir) / "settings.json").string();

@@ -11,6 +11,7 @@ void Square::OnCreate() {
 }
 
 void Square::Update(float) {
+  Sleep(Until::StateChange);  // the weekday moves with the player's day
   const int32_t w = Weekday();
   if (w == _greyedFor) return;
   _greyedFor = w;

@@ -81,6 +81,10 @@ void Meal::Update(float dt) {
     Cycle(false);
     time = 0;
   }
+  // Locked, empty or short of materials, the slot waits for the player's money or stock to
+  // move, or for a meal placed, a buff evaluated or a restore (each redraws it, RefreshView).
+  // Cooking or being refitted, it counts every frame.
+  if (!isUnlocking && (isLock || isEmpty || stop)) Sleep(Until::StateChange);
 }
 
 void Meal::Refresh() {
@@ -106,6 +110,7 @@ void Meal::RefreshData() {
 }
 
 void Meal::RefreshView() {
+  Wake();
   Singletons();
   SetText(Name, name);
   SetText(Price, std::to_string(price) + "元");
@@ -266,6 +271,7 @@ void Meal::CheckLevelUp() {
 }
 
 void Meal::DeleteMeal() {
+  Wake();
   isEmpty = true;
   if (auto* board = Sell ? Sell->Get<::Sell>() : nullptr)
     board->RefreshAllMealAttribute();
@@ -294,6 +300,9 @@ void Meal::ClickUnlock() {
   _playerAttribute->AddMoney(-static_cast<int64_t>(unLockMoney), MoneyKind::Unlock);
   isLock = false;
   isUnlocking = true;
+  Wake();
+  // The board's markers follow from this frame: nothing may be left to buy.
+  if (auto* board = Sell ? Sell->Get<::Sell>() : nullptr) board->Wake();
 }
 
 void Meal::ShowTip(const std::string& text) {

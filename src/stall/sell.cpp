@@ -100,6 +100,9 @@ void Sell::ExitSelectMeal() {
 
 void Sell::Update(float) {
   Refresh();
+  // A slot bought wakes the board; a slot switches its lock and refit covers on and off as those
+  // move, and slots come and go: all of that a change to the tree.
+  Sleep(Until::TreeChange);
 }
 
 // 可扩摊 while a position can still be bought, 五连摊 once every one is open. (Compared with
@@ -117,6 +120,7 @@ void Sell::Refresh() {
 }
 
 void Sell::RefreshAllMealAttribute() {
+  Wake();
   Singletons();
   if (!Meals) {
     engine().log().Error("Sell: no slot container to evaluate");

@@ -1,5 +1,7 @@
 #include "state/player_attribute.h"
 
+#include <utility>
+
 #include "engine/numbers.h"
 
 PlayerAttribute* PlayerAttribute::_pa = nullptr;
@@ -27,8 +29,21 @@ void PlayerAttribute::InitAttribute() {
   // cookPoint is left as it is: a new game keeps the cook points already earned.
 }
 
+PlayerAttribute::Look PlayerAttribute::Seen() const {
+  return {day,
+          money,
+          cookPoint,
+          capacityMax,
+          currntTurnTableTime,
+          turnTableMaxTime,
+          warehouse.version(),
+          meals.version(),
+          mealsCount.version(),
+          currentPrice.version()};
+}
+
 bool PlayerAttribute::ifEnoughMaterial(int32_t id, int32_t count) {
-  const int32_t* have = warehouse.find(id);
+  const int32_t* have = std::as_const(warehouse).find(id);
   return have && *have >= count;
 }
 

@@ -39,6 +39,16 @@ class PlayerAttribute {
   // changed (every offer and the capacity line ask for it each frame).
   int64_t StoredUnits() const;
 
+  // What the screens that sleep until the player's state changes read of it, taken in one look:
+  // the numbers, and the version of each table (which moves with every change and every
+  // mutable look, so readers look through const).
+  struct Look {
+    int32_t day, money, cookPoint, capacityMax, currntTurnTableTime, turnTableMaxTime;
+    uint64_t warehouse, meals, mealsCount, currentPrice;
+    bool operator==(const Look&) const = default;
+  };
+  Look Seen() const;
+
   static void Reflect(engine::TypeBuilder<PlayerAttribute>& t);
 
  private:

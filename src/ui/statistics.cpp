@@ -21,11 +21,6 @@ using engine::Show;
 
 constexpr float kPanelSeconds = 0.3f;
 
-bool UnderWay(engine::Node* canvas) {
-  const auto* save = canvas ? canvas->Get<SaveAndReload>() : nullptr;
-  return save && save->saveCycle;
-}
-
 std::string Money(int64_t n) {
   return ShortNumber(n) + "元";
 }
@@ -125,7 +120,9 @@ void StatisticsKeeper::Write(engine::Engine& engine) {
 
 void StatisticsKeeper::Update(float) {
   // At the menu the books in memory may belong to no game yet: nothing is counted or written.
-  if (!UnderWay(Canvas)) return;
+  // Only a game under way saves.
+  const auto* save = saving_.On(engine().scene(), Canvas);
+  if (!save || !save->saveCycle) return;
   GameStatistics* gs = GameStatistics::getInstance();
   const float real = engine().time().unscaledDeltaTime;
   gs->AddPlayTime(real);

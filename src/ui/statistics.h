@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "engine/component.h"
+#include "engine/scene.h"
 
 class GameStatistics;
+class SaveAndReload;
 
 namespace ui {
 
@@ -33,6 +35,7 @@ class StatisticsKeeper : public engine::Component {
 
  private:
   float sinceWrite_ = 0;
+  engine::Found<SaveAndReload> saving_;  // on Canvas
 };
 
 // The statistics page (统计): the totals of the game, the money at the end of each of the last

@@ -28,6 +28,9 @@ void PlayerInformation::Update(float) {
   auto& input = engine().input();
   if (input.GetKeyDown('A')) _playerAttribute->AddMoney(10000);
   if (input.GetKeyDown('C')) _playerAttribute->cookPoint = engine::SatAdd(_playerAttribute->cookPoint, 2);
+  // Nothing to show until the money moves, and no key to answer until one goes down.
+  Sleep(Until::StateChange);
+  Sleep(Until::KeyDown);
 }
 
 void PlayerInformation::Reflect(engine::TypeBuilder<PlayerInformation>& t) {
@@ -42,6 +45,8 @@ void CookPoint::Update(float) {
   if (!_playerAttribute) return;
   Refresh();
   if (engine().input().GetKeyDown('C')) _playerAttribute->cookPoint = engine::SatAdd(_playerAttribute->cookPoint, 50);
+  Sleep(Until::StateChange);
+  Sleep(Until::KeyDown);
 }
 
 void CookPoint::Refresh() {

@@ -7,7 +7,8 @@
 
 class PlayerAttribute;
 
-// The money label of the top bar, rewritten every frame from the player state.
+// The money label of the top bar, rewritten from the player state when it changes. A text
+// written over the label from outside stays until the next change.
 // Debug keys: A adds 10000 money, C adds 2 cook points.
 class PlayerInformation : public engine::Component {
   ENGINE_COMPONENT(PlayerInformation)
@@ -31,8 +32,8 @@ class PlayerInformation : public engine::Component {
 // What cook points are, as the game explains them where they are shown.
 inline constexpr const char* kCookPointExplained = "厨艺：小吃品质提升、研发失败时增加；厨艺越高，研发成功率越高";
 
-// The cook-point label of the top bar. Debug key: C adds 50 cook points (with the money
-// label's 2, one press adds 52).
+// The cook-point label of the top bar, rewritten when the player's state changes. Debug key: C
+// adds 50 cook points (with the money label's 2, one press adds 52).
 class CookPoint : public engine::Component {
   ENGINE_COMPONENT(CookPoint)
  public:

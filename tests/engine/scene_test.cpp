@@ -679,9 +679,10 @@ TEST_F(SceneTest, ASleepingComponentIsPassedByUntilWokenInTreeOrder) {
   EXPECT_FALSE(copy->Get<Probe>()->sleeping());
 }
 
-// A component that sleeps until a key, a change to the records or to the arrangement runs once
-// when the first of them comes, and for nothing else; freed, it is woken by nothing.
-TEST_F(SceneTest, ASleeperUntilAKeyRecordsOrTheTreeRunsOnceForItsOwnEventOnly) {
+// A component that sleeps until a key, a change to the records, to the arrangement or to the
+// game's state runs once when the first of them comes, and for nothing else; freed, it is woken
+// by nothing.
+TEST_F(SceneTest, ASleeperUntilAKeyRecordsTheTreeOrTheStateRunsOnceForItsOwnEventOnly) {
   using Until = engine::Component::Until;
   struct Event {
     Until until;
@@ -689,10 +690,14 @@ TEST_F(SceneTest, ASleeperUntilAKeyRecordsOrTheTreeRunsOnceForItsOwnEventOnly) {
     std::function<void()> happen;
   };
   int32_t records = 0;
+  // The game's watch: a number it compares with what it saw at the last frame start.
+  int32_t state = 0, seen = 0;
+  eng->WatchState([&] { return std::exchange(seen, state) != state; });
   const Event events[] = {
       {Until::KeyDown, "a key", [&] { eng->input().Press("Escape"); }},
       {Until::RecordsChange, "a record", [&] { eng->prefs().SetInt("Record", ++records); }},
       {Until::TreeChange, "a node added", [&] { root()->AddChild("Passing"); }},
+      {Until::StateChange, "a change of state", [&] { ++state; }},
   };
   for (const Event& mine : events) {
     Probe* sleeper = ProbeAt(root(), std::string("sleeper ") + mine.what);
@@ -721,6 +726,53 @@ TEST_F(SceneTest, ASleeperUntilAKeyRecordsOrTheTreeRunsOnceForItsOwnEventOnly) {
     scene().Destroy(sleeper->node());
     Frame();
   }
+}
+
+// Asleep until a key and until a change of state, a component wakes for whichever comes first,
+// and once only when both come in one frame; a change made by an update wakes it at the next
+// frame start, and the watch is asked once a frame.
+TEST_F(SceneTest, ASleeperUntilTwoThingsWakesForEitherOnce) {
+  using Until = engine::Component::Until;
+  Probe* changer = ProbeAt(root(), "changer");
+  Probe* p = ProbeAt(root(), "P");
+  int32_t state = 0, seen = 0, asked = 0;
+  eng->WatchState([&] {
+    ++asked;
+    return std::exchange(seen, state) != state;
+  });
+  Begin();
+  p->onUpdate = [](Probe& self) {
+    self.Sleep(Until::KeyDown);
+    self.Sleep(Until::StateChange);
+  };
+  Frame();
+  Frame();
+  const int32_t asleep = p->updates;
+  asked = 0;
+  const std::pair<const char*, std::function<void()>> wakes[] = {
+      {"a key", [&] { eng->input().Press("Escape"); }},
+      {"a change of state", [&] { ++state; }},
+      {"both", [&] {
+         ++state;
+         eng->input().Press("Escape");
+       }},
+  };
+  int32_t expected = asleep;
+  for (const auto& [what, happen] : wakes) {
+    happen();
+    Frame();
+    Frame();
+    EXPECT_EQ(p->updates, ++expected) << what;
+    EXPECT_TRUE(p->sleeping()) << what;
+  }
+  EXPECT_EQ(asked, 6);
+  // Changed by an update that runs before it: not in that frame, in the next one.
+  bool once = true;
+  changer->onUpdate = [&](Probe&) { state += std::exchange(once, false) ? 1 : 0; };
+  Frame();
+  EXPECT_EQ(p->updates, expected) << "the frame of the change";
+  Frame();
+  EXPECT_EQ(p->updates, expected + 1) << "the frame after it";
 }
 
 // The console's call or field write gives a component work: asleep, it wakes for it.

@@ -1,6 +1,6 @@
 // A waiting slot's material line through frames of rest: kept while nothing it shows moves,
-// redrawn on the next frame when the stock of one of its materials, its recipe or the label
-// itself has changed.
+// redrawn on the next frame when the stock of one of its materials or its recipe has changed,
+// and put back with the next such change when something else wrote over the label.
 #include <gtest/gtest.h>
 
 #include "engine/ui.h"
@@ -39,7 +39,7 @@ TEST(WaitingLine, FollowsStockRecipeAndOverwrittenTextAcrossRestingFrames) {
   EXPECT_EQ(Line(slot), none);
 
   // A new recipe with as many materials and the same marks (all short) is still a new line.
-  slot->spend = "1~2|5~1|7~3";
+  g.Ok("set Meal[0].spend \"1~2|5~1|7~3\"");
   g.Frame();
   EXPECT_EQ(Line(slot), "[食材不足] 面粉*2 鸡蛋*1 葱花*3 ");
   // Stock that met the old amount but not the new one is not marked.
@@ -50,14 +50,17 @@ TEST(WaitingLine, FollowsStockRecipeAndOverwrittenTextAcrossRestingFrames) {
   g.Frame();
   EXPECT_EQ(Line(slot), "[食材不足] <color=#A89484>面粉*2 </color>鸡蛋*1 葱花*3 ");
 
-  // Something else wrote over the label: the slot puts its line back.
+  // Something else wrote over the label: the slot puts its line back with the next change to
+  // the stock.
   engine::SetText(slot->Material, "");
+  g.Frame();
+  p->AddMaterial(7, 1);
   g.Frame();
   EXPECT_EQ(Line(slot), "[食材不足] <color=#A89484>面粉*2 </color>鸡蛋*1 葱花*3 ");
 
   // The new recipe is also what the slot checks and pays: all there, it sells and takes them.
   p->AddMaterial(5, 1);
-  p->AddMaterial(7, 3);
+  p->AddMaterial(7, 2);
   g.Frame();
   EXPECT_FALSE(slot->stop);
   EXPECT_EQ(Stock(1), 0);
