@@ -28,7 +28,16 @@ class AdButton : public engine::Component {
     Refresh();
     // With nothing to watch (left to its screen, or no button), there is nothing to do until
     // the console gives it something.
-    if (!Button || showWhile == 0) Sleep();
+    if (!Button || showWhile == 0) {
+      Sleep();
+      return;
+    }
+    // Not offered, it waits for the expansion or the research to start: each is paid for and
+    // switches its bar on. While offered it follows the end of either, frame by frame.
+    if (!Button->activeSelf()) {
+      Sleep(Until::StateChange);
+      Sleep(Until::TreeChange);
+    }
   }
   void Refresh();
   // The player's press: clicks the button when it is on screen; false when it is not.

@@ -114,7 +114,6 @@ void Market::OnCreate() {
 
 void Market::Update(float dt) {
   time += dt;
-  WakeOffers();
   RefreshProgress();
   if (time >= refreshTime) {
     time = 0;
@@ -122,31 +121,18 @@ void Market::Update(float dt) {
   }
 }
 
-// The offers show what the player has and can afford: the money, the room and the stock are
-// looked at here once a frame instead of by each offer, and the offers woken when one moved.
-void Market::WakeOffers() {
-  if (!_playerAttribute) _playerAttribute = PlayerAttribute::getInstance();
-  if (!_playerAttribute || !Content) return;
-  const PlayerAttribute& pa = *_playerAttribute;  // read only: the stock's version stays put
-  const Stock now{&pa, pa.money, pa.capacityMax, pa.warehouse.version()};
-  if (now == stock_) return;
-  stock_ = now;
-  for (size_t i = 0; i < Content->childCount(); ++i)
-    if (auto* offer = Content->child(i)->Get<Goods>()) offer->Wake();
-}
-
 void Market::RefreshProgress() {
   // Whole seconds, rounded up: the redraw comes when the count would show 0.
   const float left = std::max(0.0f, refreshTime - time);
   const auto seconds = static_cast<int64_t>(std::ceil(left));
-  const engine::Label* label = Countdown ? Countdown->Get<engine::Label>() : nullptr;
+  const engine::Label* label = countdownLabel_.On(engine().scene(), Countdown);
   if (seconds != shownSeconds_ || (label && label->text != shownCountdown_)) {
     shownSeconds_ = seconds;
     shownCountdown_ = std::to_string(seconds) + "秒";
     SetText(Countdown, shownCountdown_);
   }
   if (!Full) return;
-  if (auto* img = Full->Get<engine::Image>()) img->fillAmount = refreshTime > 0 ? time / refreshTime : 1.0f;
+  if (auto* img = fullBar_.On(engine().scene(), Full)) img->fillAmount = refreshTime > 0 ? time / refreshTime : 1.0f;
 }
 
 void Market::Refresh() {
@@ -224,9 +210,9 @@ void Goods::OnStart() {
 
 void Goods::Update(float) {
   Refresh();
-  // Asleep until the market sees the money, the room or the stock move, the offer is given a
-  // material and price (a redraw makes new offers, a restore calls Init) or the console reaches it.
-  Sleep();
+  // Asleep until the money, the room or the stock move, the offer is given a material and price
+  // (a redraw makes new offers, a restore calls Init) or the console reaches it.
+  Sleep(Until::StateChange);
 }
 
 void Goods::Init() {

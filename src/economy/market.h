@@ -7,6 +7,7 @@
 #include "engine/scene.h"
 
 namespace engine {
+class Image;
 class Label;
 }  // namespace engine
 
@@ -65,16 +66,9 @@ class Market : public engine::Component {
   // The countdown's last text and the whole seconds it was made from.
   std::string shownCountdown_;
   int64_t shownSeconds_ = -1;
-  // What the offers' stock counts and buttons follow from besides their own material and price,
-  // as they last saw it: the offers sleep while it holds.
-  struct Stock {
-    const PlayerAttribute* of = nullptr;
-    int32_t money = 0, capacity = 0;
-    uint64_t warehouse = 0;
-    bool operator==(const Stock&) const = default;
-  };
-  Stock stock_;
-  void WakeOffers();
+  // The countdown's label and the bar's image, as found on their nodes.
+  engine::Found<engine::Label> countdownLabel_;
+  engine::Found<engine::Image> fullBar_;
 };
 
 // One market offer: a material at the price drawn for it, bought 1, 10 or 100 units at a time.

@@ -48,7 +48,16 @@ void Achievement::Update(float) {
     entryShown_ = true;
     engine::SetText(EntryButton, shownEntry_);
   }
-  if (!AchievementPanel || !AchievementPanel->IsDrawn()) return;
+  if (!AchievementPanel || !AchievementPanel->IsDrawn()) {
+    // Closed, the checks read only the player's state, the records and the slots' locks (whose
+    // covers are switched on and off as they move): nothing to do until one of them changes.
+    if (!AchievementPanel || !engine().tweens().Scaling(AchievementPanel)) {
+      Sleep(Until::StateChange);
+      Sleep(Until::RecordsChange);
+      Sleep(Until::TreeChange);
+    }
+    return;
+  }
   for (AchievementItem* item : engine().scene().FindAll<AchievementItem>())
     engine::SetText(item->Progress, "进度 " + ProgressText(item->id));
 }
@@ -168,6 +177,7 @@ void Achievement::CheckAchievement6() {
 }
 
 void Achievement::EnterAchievementPanel() {
+  Wake();
   if (AchievementPanel) engine().tweens().Scale(AchievementPanel, {1, 1, 1}, kPanelSeconds);
 }
 

@@ -6,11 +6,16 @@
 #include <functional>
 #include <string>
 
+#include "ads/ad_button.h"
+#include "economy/market.h"
+#include "economy/material_in_warehouse.h"
 #include "economy/warehouse_major.h"
 #include "engine/ui.h"
 #include "research/create.h"
 #include "square/square.h"
 #include "stall/stall_helpers.h"
+#include "ui/achievement.h"
+#include "ui/status_bar.h"
 
 using stall_test::Frames;
 using stall_test::Slot;
@@ -56,10 +61,16 @@ TEST(StallAtRest, NothingMovingNothingWakes) {
   ASSERT_GE(settled, 1);
   Frames(g, 256, 1.0f / 64);
   EXPECT_EQ(watcher->runs, settled) << "the watch saw a change with nothing moving";
-  std::vector<engine::Component*> panels = {Nth<Create>(g), Nth<WarehouseMajor>(g), Nth<Square>(g)};
+  std::vector<engine::Component*> panels = {Nth<Create>(g),   Nth<WarehouseMajor>(g), Nth<Square>(g),
+                                            Nth<Capacity>(g), Nth<PlayerInformation>(g), Nth<CookPoint>(g),
+                                            Nth<Sell>(g),     Nth<Achievement>(g)};
   for (size_t i = 0; i < stall::kSlotCount; ++i) panels.push_back(Slot(g, i));
+  for (Goods* offer : g.engine().scene().FindAll<Goods>()) panels.push_back(offer);
+  for (AdButton* offer : g.engine().scene().FindAll<AdButton>()) panels.push_back(offer);
   for (engine::Component* c : panels) {
     ASSERT_NE(c, nullptr);
+    // On a screen not running (the wheel's own ad control), nothing runs that could sleep.
+    if (!c->node()->activeInHierarchy()) continue;
     EXPECT_TRUE(c->sleeping()) << c->Type().name << " on " << c->node()->name;
   }
 }
