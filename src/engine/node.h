@@ -9,6 +9,7 @@
 
 #include "engine/math.h"
 #include "engine/pool.h"
+#include "engine/tracked.h"
 
 namespace engine {
 
@@ -36,10 +37,11 @@ class alignas(64) Node {
   static void operator delete(void* block, size_t size) { PoolFree(block, size); }
   static void operator delete(void* block, size_t size, std::align_val_t) { PoolFree(block, size); }
 
-  Vec3 position{};
-  Vec3 scale{1, 1, 1};
-  float rotationZ = 0;  // degrees; never wrapped, so a tween can turn through many full turns
-  Vec2 size{};
+  // Every change to these is written into the look log (engine/tracked.h).
+  TrackedVec<Vec3> position{};
+  TrackedVec<Vec3> scale{Vec3{1, 1, 1}};
+  Tracked<float> rotationZ{0.0f};  // degrees; never wrapped, so a tween can turn through many full turns
+  TrackedVec<Vec2> size{};
 
  private:
   // What the frame walk, the renderer and a look-up by type read of every node they meet lies

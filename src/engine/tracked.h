@@ -164,6 +164,90 @@ class TrackedColor {
   Channel<3> a;
 };
 
+// One coordinate of a tracked place, scale or size: the I-th float of the vector it belongs to,
+// which is what it notes as changed.
+template <int I>
+class TrackedCoord {
+ public:
+  constexpr TrackedCoord() = default;
+  constexpr explicit TrackedCoord(float v) : v_(v) {}
+  TrackedCoord(const TrackedCoord&) = default;
+  operator float() const { return v_; }  // NOLINT
+  TrackedCoord& operator=(const TrackedCoord& o) { return *this = o.v_; }
+  TrackedCoord& operator=(float v) {
+    if (!(v_ == v)) {
+      v_ = v;
+      LookLog::Note(reinterpret_cast<const char*>(this) - I * sizeof(float));
+    }
+    return *this;
+  }
+  TrackedCoord& operator+=(float d) { return *this = v_ + d; }
+  TrackedCoord& operator-=(float d) { return *this = v_ - d; }
+  TrackedCoord& operator*=(float k) { return *this = v_ * k; }
+  TrackedCoord& operator/=(float k) { return *this = v_ / k; }
+
+ private:
+  template <class V>
+  friend class TrackedVec;
+  float v_ = 0;
+};
+
+// A node's place, scale or size (a Vec3 or a Vec2), written whole or a coordinate at a time
+// (`node->position.y = 40`, `node->scale.x *= 2`): a renderer at rest need not read the nodes the
+// log does not name.
+template <class V>
+class TrackedVec;
+
+template <>
+class TrackedVec<Vec2> {
+ public:
+  constexpr TrackedVec() = default;
+  constexpr TrackedVec(Vec2 v) : x(v.x), y(v.y) {}  // NOLINT
+  TrackedVec(const TrackedVec&) = default;
+  TrackedVec& operator=(const TrackedVec& o) { return *this = Vec2(o); }
+  TrackedVec& operator=(const Vec2& v) {
+    if (!(Vec2(*this) == v)) {
+      x.v_ = v.x, y.v_ = v.y;
+      LookLog::Note(this);
+    }
+    return *this;
+  }
+  operator Vec2() const { return {x.v_, y.v_}; }  // NOLINT
+  Vec2 get() const { return *this; }
+  friend bool operator==(const TrackedVec& a, const TrackedVec& b) { return Vec2(a) == Vec2(b); }
+  friend bool operator==(const TrackedVec& a, const Vec2& b) { return Vec2(a) == b; }
+
+  TrackedCoord<0> x;
+  TrackedCoord<1> y;
+};
+
+template <>
+class TrackedVec<Vec3> {
+ public:
+  constexpr TrackedVec() = default;
+  constexpr TrackedVec(Vec3 v) : x(v.x), y(v.y), z(v.z) {}  // NOLINT
+  TrackedVec(const TrackedVec&) = default;
+  TrackedVec& operator=(const TrackedVec& o) { return *this = Vec3(o); }
+  TrackedVec& operator=(const Vec3& v) {
+    if (!(Vec3(*this) == v)) {
+      x.v_ = v.x, y.v_ = v.y, z.v_ = v.z;
+      LookLog::Note(this);
+    }
+    return *this;
+  }
+  operator Vec3() const { return {x.v_, y.v_, z.v_}; }  // NOLINT
+  Vec3 get() const { return *this; }
+  friend bool operator==(const TrackedVec& a, const TrackedVec& b) { return Vec3(a) == Vec3(b); }
+  friend bool operator==(const TrackedVec& a, const Vec3& b) { return Vec3(a) == b; }
+  friend Vec3 operator+(const TrackedVec& a, const Vec3& b) { return Vec3(a) + b; }
+  friend Vec3 operator-(const TrackedVec& a, const Vec3& b) { return Vec3(a) - b; }
+  friend Vec3 operator*(const TrackedVec& a, float k) { return Vec3(a) * k; }
+
+  TrackedCoord<0> x;
+  TrackedCoord<1> y;
+  TrackedCoord<2> z;
+};
+
 // A text: what std::string offers for reading, and the ways the game writes one.
 class TrackedString {
  public:

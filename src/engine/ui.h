@@ -159,8 +159,8 @@ class Button : public Component {
   std::string op;
   Json args = Json::array();
   // Whether the action can succeed now. Only the look follows it (greyed): a click still runs,
-  // so the refusal can say why ("资金不足").
-  bool available = true;
+  // so the refusal can say why ("资金不足"). Changes to it are in the look log.
+  Tracked<bool> available{true};
   // Seconds of real time after the button appears during which clicks are ignored: a list that
   // rebuilds itself under the pointer does not take a click aimed at what was there before.
   float holdOff = 0;

@@ -100,7 +100,7 @@ void AddSettingsRow(Setting* setting, SavesPanel* saves) {
     if (c->name == "Close")
       close = c;
     else
-      lowest = std::max(lowest, c->position.y);
+      lowest = std::max<float>(lowest, c->position.y);
   }
   if (close) close->position.y += kRow;
   const float y = lowest > -1e9f ? lowest + kRow : close->position.y - kRow;

@@ -356,7 +356,7 @@ TEST(ChangesInTheGame, APicturedBoardAtRestDrawsNothingAndANewPictureOnlyItsBox)
   picture->glyph = "🥟";
   const auto regions = off.DrawChanges(g.engine().scene().root());
   ASSERT_FALSE(regions.empty());
-  const float side = std::max(picture->node()->size.x, picture->node()->size.y) + 8;
+  const float side = std::max<float>(picture->node()->size.x, picture->node()->size.y) + 8;
   EXPECT_LE(Area(regions), static_cast<int64_t>(side * side));
 }
 

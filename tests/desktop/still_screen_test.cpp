@@ -261,6 +261,17 @@ TEST_F(StillScreen, EveryRendererOfTheSceneSeesTheChangesAndOneFarBehindTheLogSt
   EXPECT_FALSE(off.DrawChanges(root).empty()) << "behind the log";
   EXPECT_EQ(off.scene().stillFrames(), still + 1);
   EXPECT_EQ(Differences(), 0);
+  // The same for a node moved and a button greyed: behind the log the nodes are compared too.
+  Rest();
+  sign->position.x += 40;
+  for (int i = 0; i < 40000; ++i) unseen->text = std::to_string(i);
+  EXPECT_FALSE(off.DrawChanges(root).empty()) << "a node moved, behind the log";
+  EXPECT_EQ(Differences(), 0);
+  Rest();
+  buy->available = false;
+  for (int i = 0; i < 40000; ++i) unseen->text = std::to_string(i);
+  EXPECT_FALSE(off.DrawChanges(root).empty()) << "a button greyed, behind the log";
+  EXPECT_EQ(Differences(), 0);
 }
 
 TEST_F(StillScreen, ANewSceneOrALostPictureIsDrawnWhole) {

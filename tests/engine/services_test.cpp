@@ -52,13 +52,15 @@ TEST_F(ServicesTest, LabelTextKeepsColourMarkUpAndImageKeepsFillAndColourThrough
   EXPECT_EQ(image->color, (engine::Color{54, 133, 10, 255}));
 }
 
-// Every way the game writes a drawable's look is written down in the look log by the field it
-// changed; reads, and writes of the value a field already holds, are not.
+// Every way the game writes a drawable's look, a node's place or a button's availability is
+// written down in the look log by the field it changed; reads, and writes of the value a field
+// already holds, are not.
 TEST_F(ServicesTest, ChangesToALookAreLoggedByTheirFieldAndReadsAreNot) {
   Node* n = root()->AddChild("Card");
   auto* label = n->Add<engine::Label>();
   auto* image = n->Add<engine::Image>();
   auto* chart = n->Add<engine::Chart>();
+  auto* button = n->Add<engine::Button>();
   label->text = "第1天";
   Begin();
   auto logged = [](const std::function<void()>& step) {
@@ -107,6 +109,27 @@ TEST_F(ServicesTest, ChangesToALookAreLoggedByTheirFieldAndReadsAreNot) {
          (void)(image->fillAmount < 1);
        },
        none},
+      {"a node moved", [&] { n->position = {10, 20, 0}; }, {&n->position}},
+      {"a node's coordinate moved", [&] { n->position.y += 5; }, {&n->position}},
+      {"a node's scale, a coordinate at a time",
+       [&] {
+         n->scale.x = 0.5f;
+         n->scale.y *= 2;
+       },
+       {&n->scale}},
+      {"a node resized and turned",
+       [&] {
+         n->size = {40, 50};
+         n->rotationZ = 30;
+       },
+       {&n->size, &n->rotationZ}},
+      {"a node written again as it is",
+       [&] {
+         n->position = engine::Vec3(n->position);
+         n->size.x = n->size.x;
+       },
+       none},
+      {"a button greyed", [&] { button->available = false; }, {&button->available}},
       {"through the registry",
        [&] {
          std::string err;

@@ -173,7 +173,7 @@ TEST_F(TimeTest, RotationTurnsThroughTheWholeAngle) {
   bool passed360 = false;
   for (int i = 0; i < 30 && !done; ++i) {
     Frame(0.25f);
-    maxSeen = std::max(maxSeen, wheel->rotationZ);
+    maxSeen = std::max<float>(maxSeen, wheel->rotationZ);
     if (wheel->rotationZ > 360 && wheel->rotationZ < 3700) passed360 = true;
     if (i == 7) {
       EXPECT_NEAR(wheel->rotationZ, 20 + (3700 - 20) * 0.5f, 1e-2) << "halfway through the time";

@@ -82,7 +82,7 @@ json Snapshot(Game& g) {
                 BarTime(event->Progress),
                 event->Progress->Get<Progress>()->createTime,
                 event->Progress->activeSelf(),
-                event->EventIcon->scale.x,
+                static_cast<float>(event->EventIcon->scale.x),
                 g.Text("Event.EventIconText")};
   s["festival"] = {g.Get("CrazyThursday.buffID"), g.Get("CrazyThursday.isPlaying")};
   return s;

@@ -276,27 +276,9 @@ bool SceneRenderer::Unchanged(const engine::Node* root) {
       root->scene()->arrangement() != arrangementSeen_ || pixelScale_ != scaleSeen_ || pressed_ != pressedSeen_ ||
       hovered_ != hoveredSeen_ || pictures_.available() != picturesSeenAvailable_)
     return false;
-  // Nodes and components are read straight from these lists: each is asked for a few entries
-  // before it is compared, so the misses of a cold cache overlap.
-  // Far enough ahead for a miss to the memory to come back before its node is reached.
-  constexpr size_t kAhead = 16;
-  const size_t nodes = nodesSeen_.size();
-  for (size_t i = 0; i < nodes; ++i) {
-    if (i + kAhead < nodes) {
-      Prefetch(nodesSeen_[i + kAhead].node, 1);
-      if (const engine::Button* b = nodesSeen_[i + kAhead].button) Prefetch(b, 2);
-    }
-    const NodeSeen& seen = nodesSeen_[i];
-    const engine::Node& n = *seen.node;
-    if (!(n.scale == seen.scale)) return false;
-    if (seen.hidden) continue;
-    if (!(n.position == seen.position) || n.rotationZ != seen.rotation || !(n.size == seen.size) ||
-        (seen.button && seen.button->available != seen.available))
-      return false;
-  }
-  // The looks: only those of the drawables the look log names since the list was collected,
-  // unless the log has let go of entries this renderer has not read.
-  if (logSeen_ < engine::LookLog::Begin()) return SameLooks();
+  // Only the nodes and drawables the look log names since the list was collected, unless the
+  // log has let go of entries this renderer has not read.
+  if (logSeen_ < engine::LookLog::Begin()) return SameNodes() && SameLooks();
   const uint64_t end = engine::LookLog::End();
   if (logSeen_ == end) return true;
   if (!rangesSorted_) SortRanges();
@@ -314,8 +296,34 @@ bool SceneRenderer::Unchanged(const engine::Node* root) {
   return true;
 }
 
+bool SceneRenderer::SameNode(const NodeSeen& seen) {
+  const engine::Node& n = *seen.node;
+  if (!(n.scale == seen.scale)) return false;
+  if (seen.hidden) return true;
+  return n.position == seen.position && n.rotationZ == seen.rotation && n.size == seen.size &&
+         (!seen.button || seen.button->available == seen.available);
+}
+
+bool SceneRenderer::SameNodes() const {
+  // Nodes and components are read straight from this list: each is asked for a few entries
+  // before it is compared, so the misses of a cold cache overlap. Far enough ahead for a miss to
+  // the memory to come back before its node is reached.
+  constexpr size_t kAhead = 16;
+  const size_t nodes = nodesSeen_.size();
+  for (size_t i = 0; i < nodes; ++i) {
+    if (i + kAhead < nodes) {
+      Prefetch(nodesSeen_[i + kAhead].node, 1);
+      if (const engine::Button* b = nodesSeen_[i + kAhead].button) Prefetch(b, 2);
+    }
+    if (!SameNode(nodesSeen_[i])) return false;
+  }
+  return true;
+}
+
 bool SceneRenderer::SameLook(Kind kind, size_t i) {
   switch (kind) {
+    case Kind::Node:
+      return SameNode(nodesSeen_[i]);
     case Kind::Image: {
       const engine::Image* img = imagesSeen_[i].first;
       ImageSeen& seen = imagesSeen_[i].second;
@@ -368,6 +376,12 @@ void SceneRenderer::SortRanges() {
   add(Kind::Label, labelsSeen_, labelsKept_);
   add(Kind::Picture, picturesSeen_, picturesKept_);
   add(Kind::Chart, chartsSeen_, chartsKept_);
+  for (size_t i = 0; i < nodesSeen_.size(); ++i) {
+    const auto* node = reinterpret_cast<const char*>(nodesSeen_[i].node);
+    ranges_.push_back({node, node + sizeof(engine::Node), Kind::Node, i});
+    if (const auto* button = reinterpret_cast<const char*>(nodesSeen_[i].button))
+      ranges_.push_back({button, button + sizeof(engine::Button), Kind::Node, i});
+  }
   std::sort(ranges_.begin(), ranges_.end(), [](const Range& x, const Range& y) { return x.begin < y.begin; });
   rangesSorted_ = true;
 }

@@ -731,7 +731,7 @@ uint8_t SceneRenderer::PictureAlpha(const engine::Picture& picture, const Tone& 
 
 void SceneRenderer::DrawPicture(const engine::Picture& picture, const engine::Node& n, const Affine& m,
                                 const Tone& tone) {
-  const float side = std::min(n.size.x, n.size.y);
+  const float side = std::min<float>(n.size.x, n.size.y);
   const uint8_t alpha = PictureAlpha(picture, tone);
   if (picture.glyph.empty() || side <= 0 || alpha == 0 || !pictures_.available()) return;
   // Made at the node's own size; a node being scaled (a pop, a panel opening) is drawn scaled.

@@ -132,16 +132,20 @@ class SceneRenderer {
   };
   // Whether everything the last collected list was made from is as it was then: the tree's
   // arrangement, every node the walk met (its place, size and the button that may grey it) and
-  // the look of every drawable, compared with the copies Collect() kept. A screen that stays as
-  // it is then costs a pass over those copies instead of a walk, fingerprints and all.
+  // the look of every drawable, compared with the copies Collect() kept. Only the nodes and
+  // drawables the look log names since then are compared, or all of them when the log has let
+  // go of entries not yet read. A screen that stays as it is then costs a look at the log.
   bool Unchanged(const engine::Node* root);
   // The regions to redraw for the list just collected, against the last one drawn.
   std::vector<SDL_Rect> Compare();
-  enum class Kind : uint8_t { Image, Label, Picture, Chart };
-  // Whether the kept drawable `i` of its kind looks as it was kept; and all of them.
+  // A kept drawable of each kind, or a node the walk met (with its button).
+  enum class Kind : uint8_t { Image, Label, Picture, Chart, Node };
+  // Whether the kept drawable or node `i` of its kind is as it was kept; and all of them.
   bool SameLook(Kind kind, size_t i);
   bool SameLooks();
-  // The kept drawables by where their objects lie, for finding the one a logged field is in.
+  bool SameNodes() const;
+  // The kept drawables, the nodes met and their buttons by where their objects lie, for finding
+  // the one a logged field is in.
   void SortRanges();
   template <class Look, class Seen, class C>
   static void Keep(std::vector<std::pair<const C*, Seen>>& kept, size_t& count, const C& component);
@@ -286,6 +290,7 @@ class SceneRenderer {
     bool available;
     bool hidden;  // scaled to nothing: only its scale matters
   };
+  static bool SameNode(const NodeSeen& seen);
   std::vector<NodeSeen> nodesSeen_;
   std::vector<std::pair<const engine::Label*, engine::LabelLook>> labelsSeen_;
   std::vector<std::pair<const engine::Image*, ImageSeen>> imagesSeen_;
