@@ -36,7 +36,7 @@ class PlayerAttribute {
   // what was added or taken under `kind` in the game's statistics.
   void AddMoney(int64_t amount, MoneyKind kind = MoneyKind::Other);
   // Total units in the warehouse, summed without overflow; summed again only when the stock
-  // changed (every offer and the capacity line ask for it each frame).
+  // changed (every offer and the capacity line ask for it whenever the state moves).
   int64_t StoredUnits() const;
 
   // What the screens that sleep until the player's state changes read of it, taken in one look:

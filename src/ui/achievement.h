@@ -7,9 +7,10 @@
 
 class PlayerAttribute;
 
-// Six milestones of a run, tested every frame. Each records the earliest day number on which it
-// was seen fulfilled, in the preference store ("Achievement1".."Achievement6"), apart from the
-// saved game, so the records outlive new games.
+// Six milestones of a run, tested in every frame in which the player's state, the records or the
+// slots' locks may have moved (the rest of the time it sleeps, unless its panel is open). Each
+// records the earliest day number on which it was seen fulfilled, in the preference store
+// ("Achievement1".."Achievement6"), apart from the saved game, so the records outlive new games.
 class Achievement : public engine::Component {
   ENGINE_COMPONENT(Achievement)
  public:
