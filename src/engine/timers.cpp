@@ -49,7 +49,9 @@ float ApplyEase(Ease ease, float t) {
 
 void Tweens::Start(Node* node, Prop prop, Vec3 to, float seconds, std::function<void()> done, Ease ease) {
   if (!node) return;
-  Vec3 from = prop == Prop::Scale ? node->scale.get() : prop == Prop::Position ? node->position.get() : Vec3{0, 0, node->rotationZ};
+  Vec3 from = prop == Prop::Scale      ? node->scale.get()
+              : prop == Prop::Position ? node->position.get()
+                                       : Vec3{0, 0, node->rotationZ};
   tweens_.push_back({node->id(), prop, from, to, std::max(seconds, 0.0f), 0.0f, ease, std::move(done)});
 }
 

@@ -752,7 +752,8 @@ TEST_F(SceneTest, ASleeperUntilTwoThingsWakesForEitherOnce) {
   const std::pair<const char*, std::function<void()>> wakes[] = {
       {"a key", [&] { eng->input().Press("Escape"); }},
       {"a change of state", [&] { ++state; }},
-      {"both", [&] {
+      {"both",
+       [&] {
          ++state;
          eng->input().Press("Escape");
        }},

@@ -109,7 +109,11 @@ TEST_F(ServicesTest, ChangesToALookAreLoggedByTheirFieldAndReadsAreNot) {
          (void)(image->fillAmount < 1);
        },
        none},
-      {"a node moved", [&] { n->position = {10, 20, 0}; }, {&n->position}},
+      {"a node moved",
+       [&] {
+         n->position = {10, 20, 0};
+       },
+       {&n->position}},
       {"a node's coordinate moved", [&] { n->position.y += 5; }, {&n->position}},
       {"a node's scale, a coordinate at a time",
        [&] {

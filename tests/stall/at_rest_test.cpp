@@ -61,7 +61,7 @@ TEST(StallAtRest, NothingMovingNothingWakes) {
   ASSERT_GE(settled, 1);
   Frames(g, 256, 1.0f / 64);
   EXPECT_EQ(watcher->runs, settled) << "the watch saw a change with nothing moving";
-  std::vector<engine::Component*> panels = {Nth<Create>(g),   Nth<WarehouseMajor>(g), Nth<Square>(g),
+  std::vector<engine::Component*> panels = {Nth<Create>(g),   Nth<WarehouseMajor>(g),    Nth<Square>(g),
                                             Nth<Capacity>(g), Nth<PlayerInformation>(g), Nth<CookPoint>(g),
                                             Nth<Sell>(g),     Nth<Achievement>(g)};
   for (size_t i = 0; i < stall::kSlotCount; ++i) panels.push_back(Slot(g, i));
@@ -92,31 +92,26 @@ TEST(StallAtRest, EveryChangeToThePlayersStateShowsFromTheNextFrame) {
          EXPECT_TRUE(Available(Nth<Create>(g)->CreateButton));
          EXPECT_TRUE(Available(Nth<WarehouseMajor>(g)->UpgradeButton));
        }},
-      {"no money at all, written by the game",
-       [](Game&, PlayerAttribute& p) { p.money = 0; },
+      {"no money at all, written by the game", [](Game&, PlayerAttribute& p) { p.money = 0; },
        [](Game& g) {
          EXPECT_EQ(g.Text("PlayerInformation.Money"), "0元");
          EXPECT_FALSE(Available(Slot(g, 2)->UnlockButton));
          EXPECT_FALSE(Available(Nth<Create>(g)->CreateButton));
          EXPECT_FALSE(Available(Nth<WarehouseMajor>(g)->UpgradeButton));
        }},
-      {"cook points earned",
-       [](Game&, PlayerAttribute& p) { p.cookPoint = 37; },
+      {"cook points earned", [](Game&, PlayerAttribute& p) { p.cookPoint = 37; },
        [](Game& g) {
          EXPECT_EQ(g.Text("CookPoint.CookPointText"), "37");
          EXPECT_EQ(g.Text("Create.CookPoints"), "37");
        }},
-      {"stock bought",
-       [](Game&, PlayerAttribute& p) { p.AddMaterial(1, 12); },
+      {"stock bought", [](Game&, PlayerAttribute& p) { p.AddMaterial(1, 12); },
        [](Game& g) {
          const int32_t max = PlayerAttribute::getInstance()->capacityMax;
          EXPECT_EQ(g.Text("Capacity.CapacityShow"), "12/" + std::to_string(max));
        }},
-      {"a bigger warehouse",
-       [](Game&, PlayerAttribute& p) { p.capacityMax = 777; },
+      {"a bigger warehouse", [](Game&, PlayerAttribute& p) { p.capacityMax = 777; },
        [](Game& g) { EXPECT_EQ(g.Text("Capacity.CapacityShow"), "0/777"); }},
-      {"the day moved to a Thursday and on to a Saturday",
-       [](Game&, PlayerAttribute& p) { p.day = 4; },
+      {"the day moved to a Thursday and on to a Saturday", [](Game&, PlayerAttribute& p) { p.day = 4; },
        [](Game& g) {
          EXPECT_TRUE(Available(Nth<Square>(g)->CrazyThursdayEnter));
          EXPECT_FALSE(Available(Nth<Square>(g)->TurnTableEnter));
