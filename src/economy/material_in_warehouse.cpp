@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 #include "data/tables.h"
 #include "economy/price_colour.h"
@@ -41,7 +42,7 @@ void MaterialInWarehouse::Init() {
 
 void MaterialInWarehouse::Refresh() {
   if (!_playerAttribute) _playerAttribute = PlayerAttribute::getInstance();
-  if (const int32_t* have = _playerAttribute->warehouse.find(id)) {
+  if (const int32_t* have = std::as_const(_playerAttribute->warehouse).find(id)) {
     const engine::Label* label = engine::LabelOf(Have);
     if (haveShown_ && *have == shownCount_ && (!label || label->text == shownHave_)) return;
     shownHave_ = std::to_string(*have);

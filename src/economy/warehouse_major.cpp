@@ -1,5 +1,7 @@
 #include "economy/warehouse_major.h"
 
+#include <utility>
+
 #include "data/tables.h"
 #include "economy/material_in_warehouse.h"
 #include "engine/engine.h"
@@ -47,7 +49,7 @@ void WarehouseMajor::Refresh() {
     ++at;
     // Every stored material came from an offer that recorded its price; a missing entry would
     // mean the stock was written by hand, and such a unit sells for nothing rather than crash.
-    const int32_t* price = _playerAttribute->currentPrice.find(id);
+    const int32_t* price = std::as_const(_playerAttribute->currentPrice).find(id);
     if (!price) engine().log().Error("WarehouseMajor: no current price for material " + std::to_string(id));
     const int32_t now = price ? *price : 0;
     if (reused && (material->id != id || material->price != now)) {

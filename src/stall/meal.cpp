@@ -1,5 +1,7 @@
 #include "stall/meal.h"
 
+#include <utility>
+
 #include "data/lists.h"
 #include "data/tables.h"
 #include "economy/warehouse.h"
@@ -100,7 +102,7 @@ void Meal::RefreshData() {
     return;
   }
   name = rec->name;
-  const int32_t* owned = _playerAttribute->meals.find(id);
+  const int32_t* owned = std::as_const(_playerAttribute->meals).find(id);
   if (!owned) engine().log().Error("Meal: meal " + std::to_string(id) + " is not owned");
   level = owned ? *owned : 0;
   const size_t at = level < 0 ? SIZE_MAX : static_cast<size_t>(level);
@@ -172,7 +174,7 @@ std::string Meal::MaterialLine() {
 void Meal::RefreshNumbers() {
   const int32_t owned = OwnedLevel();
   SetText(QualityText, ui::QualityWord(owned));
-  const int32_t* count = _playerAttribute->mealsCount.find(id);
+  const int32_t* count = std::as_const(_playerAttribute->mealsCount).find(id);
   const int32_t sold = count ? *count : 0;
   // Toward the next level's count; at the top level only the count.
   const bool more = owned >= 0 && owned < 3 && static_cast<size_t>(owned) < levelCount.size();
@@ -251,7 +253,7 @@ void Meal::CheckLevelUp() {
   }
   const int32_t from = *owned;
   if (from < 0 || from > 2 || static_cast<size_t>(from) >= levelCount.size()) return;
-  const int32_t* count = _playerAttribute->mealsCount.find(id);
+  const int32_t* count = std::as_const(_playerAttribute->mealsCount).find(id);
   // Only the exact count raises the level: a count pushed past a threshold without meeting it
   // never raises the meal from that level.
   if (!count || *count != levelCount[static_cast<size_t>(from)]) return;

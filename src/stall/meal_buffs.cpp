@@ -2,6 +2,7 @@
 // (Sell::RefreshAllMealAttribute) empties every slot's list, lets the event, the festival and
 // every meal on the board hand out their buffs, then has each slot apply its list.
 #include <algorithm>
+#include <utility>
 
 #include "data/lists.h"
 #include "data/tables.h"
@@ -70,7 +71,7 @@ bool HasType(const LoadMealData* table, int32_t mealId, int32_t category) {
 }
 
 int32_t OwnedLevelOf(const PlayerAttribute* pa, int32_t mealId) {
-  const int32_t* level = pa->meals.find(mealId);
+  const int32_t* level = std::as_const(pa->meals).find(mealId);
   return level ? *level : 0;
 }
 

@@ -1,6 +1,7 @@
 #include "stall/sell.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "calendar/event.h"
 #include "data/lists.h"
@@ -230,7 +231,7 @@ void MealInSelect::Refresh() {
   }
   if (Name)
     if (auto* label = Name->Get<engine::Label>()) label->text = rec->name;
-  const int32_t* owned = PlayerAttribute::getInstance()->meals.find(id);
+  const int32_t* owned = std::as_const(PlayerAttribute::getInstance()->meals).find(id);
   const int32_t level = owned ? *owned : 0;
   const size_t at = level < 0 ? SIZE_MAX : static_cast<size_t>(level);
   ui::SetPicture(Picture, PictureTable::getInstance()->Meal(id));
@@ -254,7 +255,7 @@ void MealInSelect::RefreshMaterials() {
   std::string text;
   for (const data::Pair& p : data::Pairs(rec->spend)) {
     const auto* mat = materials->Find(p.first);
-    const int32_t* have = player->warehouse.find(p.first);
+    const int32_t* have = std::as_const(player->warehouse).find(p.first);
     const int32_t stock = have ? *have : 0;
     if (!text.empty()) text += "  ";
     // Red where the stock cannot pay one sale, green where it can.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 #include "data/lists.h"
 #include "data/tables.h"
@@ -144,7 +145,7 @@ void Collection::SetArrows() {
 void Collection::ViewDetail(int32_t id) {
   if (!_playerAttribute) return;
   const auto* meal = _loadMealData->Find(id);
-  const int32_t* level = _playerAttribute->meals.find(id);
+  const int32_t* level = std::as_const(_playerAttribute->meals).find(id);
   if (!meal || !level) {
     engine().log().Error("catalogue: meal " + std::to_string(id) + " is not an owned meal of the table");
     return;
@@ -233,9 +234,9 @@ void MealInCollection::Refresh() {
   if (!meal) return;  // Find has logged the unknown id
   engine::SetText(Name, meal->name);
   ui::SetPicture(Picture, PictureTable::getInstance()->Meal(id));
-  const int32_t* count = _playerAttribute->mealsCount.find(id);
+  const int32_t* count = std::as_const(_playerAttribute->mealsCount).find(id);
   engine::SetText(Count, std::to_string(count ? *count : 0));
-  const int32_t* level = _playerAttribute->meals.find(id);
+  const int32_t* level = std::as_const(_playerAttribute->meals).find(id);
   const std::string word = level ? ui::QualityWord(*level) : std::string();
   if (!word.empty()) engine::SetText(Level, word);
 }

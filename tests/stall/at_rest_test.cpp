@@ -75,6 +75,25 @@ TEST(StallAtRest, NothingMovingNothingWakes) {
   }
 }
 
+// Each screen left open at rest, with stock in the warehouse: nothing on it looks at the player's
+// state in a way that could write it, so the watch sees no change on any of them.
+TEST(StallAtRest, NoScreenLeftOpenMovesTheWatchedState) {
+  const char* const screens[] = {"EnterSell",   "EnterWarehouse", "EnterMarket",
+                                 "EnterCreate", "EnterSquare",    "EnterCollection"};
+  for (const char* screen : screens) {
+    SCOPED_TRACE(screen);
+    Game g;
+    for (int32_t material : {1, 2, 5, 7}) PlayerAttribute::getInstance()->AddMaterial(material, 30);
+    g.Ok(std::string("call ModuleViewManager ") + screen);
+    Frames(g, 8);
+    StateWatcher* watcher = Watch(g);
+    Frames(g, 2);
+    const int32_t settled = watcher->runs;
+    Frames(g, 128, 1.0f / 64);
+    EXPECT_EQ(watcher->runs, settled);
+  }
+}
+
 struct Change {
   const char* what;
   std::function<void(Game&, PlayerAttribute&)> make;
