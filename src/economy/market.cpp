@@ -125,7 +125,7 @@ void Market::RefreshProgress() {
   // Whole seconds, rounded up: the redraw comes when the count would show 0.
   const float left = std::max(0.0f, refreshTime - time);
   const auto seconds = static_cast<int64_t>(std::ceil(left));
-  const engine::Label* label = countdownLabel_.On(engine().scene(), Countdown);
+  const engine::Label* label = engine::LabelOf(Countdown);  // the one SetText writes
   if (seconds != shownSeconds_ || (label && label->text != shownCountdown_)) {
     shownSeconds_ = seconds;
     shownCountdown_ = std::to_string(seconds) + "秒";

@@ -66,9 +66,7 @@ class Market : public engine::Component {
   // The countdown's last text and the whole seconds it was made from.
   std::string shownCountdown_;
   int64_t shownSeconds_ = -1;
-  // The countdown's label and the bar's image, as found on their nodes.
-  engine::Found<engine::Label> countdownLabel_;
-  engine::Found<engine::Image> fullBar_;
+  engine::Found<engine::Image> fullBar_;  // the image on Full
 };
 
 // One market offer: a material at the price drawn for it, bought 1, 10 or 100 units at a time.

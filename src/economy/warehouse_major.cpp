@@ -67,10 +67,14 @@ void WarehouseMajor::Update(float) {
   RefreshIntro();
   RefreshProgress();
   auto* bar = Bar();
-  if (bar && bar->time >= bar->createTime) UpgradeMajor();
-  // Not expanding, the panel shows only the player's money and capacity until a click, a
+  const bool done = bar && bar->time >= bar->createTime;
+  // Done, the expansion puts its bar back to empty and raises the capacity, which wakes the
+  // panel again. Not expanding, it shows only the player's money and capacity until a click, a
   // restore or the console gives it work.
-  if (!ifUpgrading && !(bar && bar->time >= bar->createTime)) Sleep(Until::StateChange);
+  if (done)
+    UpgradeMajor();
+  else if (!ifUpgrading)
+    Sleep(Until::StateChange);
 }
 
 void WarehouseMajor::RefreshIntro() {

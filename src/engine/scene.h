@@ -80,7 +80,8 @@ class Scene {
   void NotifyPause(bool paused);
 
   // Wakes every component sleeping until `what` (see Component::Sleep). The engine calls it for
-  // a key that goes down and for a change to the records; the scene itself for a rearrangement.
+  // a key that goes down, a change to the records and a change of the game's state; the scene
+  // itself for a rearrangement.
   void WakeSleepers(Component::Until what);
 
   // Liveness checks for deferred work (scheduled calls, tweens).
@@ -148,8 +149,8 @@ class Scene {
     bool sleeping;  // the component's own flag, read here so a sleeper is not touched
   };
   std::vector<Updater> updaters_;
-  // The components sleeping until a key, a change to the records or to the arrangement, with
-  // the number they had when they fell asleep.
+  // The components sleeping until each kind of event (a key, a change to the records, to the
+  // arrangement or to the game's state), with the number they had when they fell asleep.
   struct Sleeper {
     Component* component;
     uint64_t serial;

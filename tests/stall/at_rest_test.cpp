@@ -94,6 +94,15 @@ TEST(StallAtRest, NoScreenLeftOpenMovesTheWatchedState) {
   }
 }
 
+// The money chip, and whether what the money buys on the board is offered: a locked slot, a
+// research and the warehouse's expansion.
+void ExpectMoneyShown(Game& g, const std::string& chip, bool affordable) {
+  EXPECT_EQ(g.Text("PlayerInformation.Money"), chip);
+  EXPECT_EQ(Available(Slot(g, 2)->UnlockButton), affordable);
+  EXPECT_EQ(Available(Nth<Create>(g)->CreateButton), affordable);
+  EXPECT_EQ(Available(Nth<WarehouseMajor>(g)->UpgradeButton), affordable);
+}
+
 struct Change {
   const char* what;
   std::function<void(Game&, PlayerAttribute&)> make;
@@ -105,19 +114,9 @@ TEST(StallAtRest, EveryChangeToThePlayersStateShowsFromTheNextFrame) {
   const Change changes[] = {
       {"money enough for everything, from the console",
        [](Game& g, PlayerAttribute&) { g.Ok("set PlayerAttribute.money 900000"); },
-       [](Game& g) {
-         EXPECT_EQ(g.Text("PlayerInformation.Money"), "900000元");
-         EXPECT_TRUE(Available(Slot(g, 2)->UnlockButton));
-         EXPECT_TRUE(Available(Nth<Create>(g)->CreateButton));
-         EXPECT_TRUE(Available(Nth<WarehouseMajor>(g)->UpgradeButton));
-       }},
+       [](Game& g) { ExpectMoneyShown(g, "900000元", true); }},
       {"no money at all, written by the game", [](Game&, PlayerAttribute& p) { p.money = 0; },
-       [](Game& g) {
-         EXPECT_EQ(g.Text("PlayerInformation.Money"), "0元");
-         EXPECT_FALSE(Available(Slot(g, 2)->UnlockButton));
-         EXPECT_FALSE(Available(Nth<Create>(g)->CreateButton));
-         EXPECT_FALSE(Available(Nth<WarehouseMajor>(g)->UpgradeButton));
-       }},
+       [](Game& g) { ExpectMoneyShown(g, "0元", false); }},
       {"cook points earned", [](Game&, PlayerAttribute& p) { p.cookPoint = 37; },
        [](Game& g) {
          EXPECT_EQ(g.Text("CookPoint.CookPointText"), "37");
