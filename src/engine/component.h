@@ -104,6 +104,9 @@ const TypeInfo& TypeOf() {
     i.name = T::kTypeName;
     TypeBuilder<T> builder(i);
     T::Reflect(builder);
+    for (size_t f = 0; f < i.fields.size(); ++f)
+      if (i.fields[f].kind == FieldKind::NodeRef || i.fields[f].kind == FieldKind::ComponentRef)
+        i.references.push_back(f);
     if constexpr (std::is_base_of_v<Component, T>) {
       i.clone = [](const Component& c) -> std::unique_ptr<Component> {
         return std::make_unique<T>(static_cast<const T&>(c));

@@ -220,6 +220,7 @@ struct TypeInfo {
   std::vector<FieldInfo> fields;
   std::vector<OpInfo> ops;
   std::function<std::unique_ptr<Component>(const Component&)> clone;  // components only
+  std::vector<size_t> references;  // the fields that are node or component references, by index
 
   const FieldInfo* Field(std::string_view n) const {
     for (const auto& f : fields)

@@ -28,58 +28,76 @@ Node* Scene::CreateTemplate(std::string name) {
   return templates_.back().get();
 }
 
-void Scene::CopyTree(const Node* from, Node* to, std::unordered_map<const Node*, Node*>& nodeMap,
-                     std::unordered_map<const Component*, Component*>& compMap, std::vector<Component*>& fresh) {
-  nodeMap[from] = to;
+void Scene::CopyTree(const Node* from, Node* to, CopyMaps& made) {
+  made.nodes.emplace_back(from, to);
   to->tag = from->tag;
   if (!to->tag.empty()) to->scene_->Reshaped();
   to->position = from->position;
   to->scale = from->scale;
   to->rotationZ = from->rotationZ;
   to->size = from->size;
-  for (const auto& c : from->components_) {
-    std::unique_ptr<Component> clone = c->Type().clone(*c);
+  to->components_.reserve(from->components_.size());
+  for (size_t i = 0; i < from->components_.size(); ++i) {
+    const Component& c = *from->components_[i];
+    std::unique_ptr<Component> clone = c.Type().clone(c);
     clone->node_ = to;
-    clone->updates_ = c->updates_;
-    compMap[c.get()] = clone.get();
-    fresh.push_back(clone.get());
-    to->AddClass(Node::ClassNumber(typeid(*clone)));
+    clone->updates_ = c.updates_;
+    made.components.emplace_back(&c, clone.get());
+    // A clone is of its original's class, and so has its number, unless the class did not
+    // declare itself a component and was copied as the one it derives from.
+    const std::type_info& type = typeid(*clone);
+    to->AddClass(&type == &typeid(c) ? from->ClassAt(i) : Node::ClassNumber(type));
     to->components_.push_back(std::move(clone));
   }
+  to->children_.reserve(from->children_.size());
   for (const auto& ch : from->children_) {
     Node* copy = to->AddChild(ch->name);
     copy->active_ = ch->active_;
-    CopyTree(ch.get(), copy, nodeMap, compMap, fresh);
+    CopyTree(ch.get(), copy, made);
   }
 }
 
+namespace {
+// The copy of `original` among `pairs` (sorted by original), or nothing.
+template <class T, class U>
+U* CopyOf(const std::vector<std::pair<const T*, U*>>& pairs, const T* original) {
+  auto it = std::lower_bound(pairs.begin(), pairs.end(), original,
+                             [](const std::pair<const T*, U*>& p, const T* o) { return p.first < o; });
+  return it != pairs.end() && it->first == original ? it->second : nullptr;
+}
+}  // namespace
+
 Node* Scene::Copy(const Node* original, Node* parent) {
   if (!original || !parent) return nullptr;
-  std::unordered_map<const Node*, Node*> nodeMap;
-  std::unordered_map<const Component*, Component*> compMap;
-  std::vector<Component*> fresh;
+  CopyMaps made;
   // A row of a list is a few dozen nodes and components: room for them at once.
-  nodeMap.reserve(32);
-  compMap.reserve(64);
-  fresh.reserve(64);
+  made.nodes.reserve(32);
+  made.components.reserve(64);
 
   // Build the copy detached (inactive) so nothing is created before references are remapped.
   Node* copy = parent->AddChild(original->name);
   const bool wasActive = original->activeSelf();
   copy->active_ = false;
-  CopyTree(original, copy, nodeMap, compMap, fresh);
+  CopyTree(original, copy, made);
 
-  for (Component* c : fresh) {
-    c->serial_ = ++componentCounter_;
-    components_[c->serial_] = c;
-    for (const FieldInfo& f : c->Type().fields) {
+  // Registered in the order made; looked up by original.
+  for (const auto& pair : made.components) {
+    pair.second->serial_ = ++componentCounter_;
+    components_.Put(pair.second->serial_, pair.second);
+  }
+  std::sort(made.nodes.begin(), made.nodes.end());
+  std::vector<std::pair<const Component*, Component*>> byOriginal = made.components;
+  std::sort(byOriginal.begin(), byOriginal.end());
+  for (const auto& pair : made.components) {
+    Component* c = pair.second;
+    const TypeInfo& type = c->Type();
+    for (size_t index : type.references) {
+      const FieldInfo& f = type.fields[index];
       if (f.kind == FieldKind::NodeRef) {
         Node** slot = f.nodeSlot(c);
-        auto it = nodeMap.find(*slot);
-        if (it != nodeMap.end()) *slot = it->second;
-      } else if (f.kind == FieldKind::ComponentRef) {
-        auto it = compMap.find(f.getComponent(c));
-        if (it != compMap.end()) f.setComponent(c, it->second);
+        if (Node* to = CopyOf(made.nodes, *slot)) *slot = to;
+      } else if (Component* to = CopyOf(byOriginal, static_cast<const Component*>(f.getComponent(c)))) {
+        f.setComponent(c, to);
       }
     }
   }
@@ -156,7 +174,7 @@ void Scene::Begin() {
 
 void Scene::OnComponentAdded(Component* c) {
   c->serial_ = ++componentCounter_;
-  components_[c->serial_] = c;
+  components_.Put(c->serial_, c);
   Rearranged();
   Node* n = c->node_;
   if (begun_ && n->IsLive() && n->activeInHierarchy()) RunCreate(c);
@@ -219,8 +237,7 @@ void Scene::WakeSleepers(Component::Until what) {
   for (const Sleeper& s : list) {
     // Only one the scene still knows by its number: one freed since may have left its address
     // to another.
-    auto it = components_.find(s.serial);
-    if (it == components_.end() || it->second != s.component) continue;
+    if (components_.Find(s.serial) != s.component) continue;
     s.component->waitsOn_ &= static_cast<uint8_t>(~bit);
     if (!s.component->removed_) s.component->Wake();
   }
@@ -361,14 +378,12 @@ void Scene::NotifyPause(bool paused) {
 }
 
 Node* Scene::LiveNode(uint64_t id) const {
-  auto it = nodes_.find(id);
-  if (it == nodes_.end() || it->second->destroyed_) return nullptr;
-  return it->second;
+  Node* n = nodes_.Find(id);
+  return n && !n->destroyed_ ? n : nullptr;
 }
 
 bool Scene::IsAlive(const Component* c, uint64_t serial) const {
-  auto it = components_.find(serial);
-  return it != components_.end() && it->second == c && !c->removed_ && !c->node_->destroyed_;
+  return c && components_.Find(serial) == c && !c->removed_ && !c->node_->destroyed_;
 }
 
 Engine& Component::engine() const {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/component.h"
+#include "engine/id_map.h"
 #include "engine/node.h"
 
 namespace engine {
@@ -92,7 +93,7 @@ class Scene {
   friend class Node;
   friend class Component;
   uint64_t NextNodeId() { return ++nodeCounter_; }
-  void Register(Node* n) { nodes_[n->id()] = n; }
+  void Register(Node* n) { nodes_.Put(n->id(), n); }
   // A tagged node came, a node went or was switched on or off: what a tag search found may
   // have changed.
   void Reshaped() { ++shape_; }
@@ -103,8 +104,8 @@ class Scene {
     if (!sleepers_[static_cast<size_t>(Component::Until::TreeChange)].empty())
       WakeSleepers(Component::Until::TreeChange);
   }
-  void Unregister(Node* n) { nodes_.erase(n->id()); }
-  void ForgetComponent(Component* c) { components_.erase(c->serial()); }
+  void Unregister(Node* n) { nodes_.Erase(n->id()); }
+  void ForgetComponent(Component* c) { components_.Erase(c->serial()); }
   void OnComponentAdded(Component* c);
   void CreateSubtree(Node* n);
   void RunCreate(Component* c);
@@ -123,8 +124,12 @@ class Scene {
   // Updates the started components of `n` from index `i` on; false when one of them switched
   // `n` off or destroyed it, so its children are not walked.
   static bool UpdateFrom(Node* n, size_t i, float dt);
-  static void CopyTree(const Node* from, Node* to, std::unordered_map<const Node*, Node*>& nodeMap,
-                       std::unordered_map<const Component*, Component*>& compMap, std::vector<Component*>& fresh);
+  // What a copy made of what: pairs of original and copy, nodes and components in the order made.
+  struct CopyMaps {
+    std::vector<std::pair<const Node*, Node*>> nodes;
+    std::vector<std::pair<const Component*, Component*>> components;
+  };
+  static void CopyTree(const Node* from, Node* to, CopyMaps& made);
 
   Engine& engine_;
   uint64_t id_;
@@ -163,8 +168,8 @@ class Scene {
   // arrangement stays the same, they go on waiting.
   uint64_t waitingSince_ = 0;
   size_t waiting_ = 0;
-  std::unordered_map<uint64_t, Node*> nodes_;
-  std::unordered_map<uint64_t, Component*> components_;
+  IdMap<Node> nodes_;
+  IdMap<Component> components_;
   uint64_t nodeCounter_ = 0;
   uint64_t componentCounter_ = 0;
   // What each tag search found, and the shape of the tree it was found in: rows that look up

@@ -4,10 +4,13 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <random>
 #include <tuple>
+#include <unordered_map>
 #include <utility>
 
 #include "engine/console.h"
+#include "engine/id_map.h"
 #include "engine/pool.h"
 #include "engine/ui.h"
 #include "probe.h"
@@ -100,6 +103,43 @@ TEST(ScenePool, BlocksStartOnALineAndNeverOverlapThroughFreesAndReuse) {
     for (size_t size : sizes) take(size);
   intact();
   for (const Block& b : live) engine::PoolFree(b.at, b.size);
+}
+
+// The register of nodes and components by id, against a plain map: ids handed out in turn and
+// dropped in any order (rows of a list come and go in hundreds), and ids far apart that crowd one
+// end of the table so that the erasures wrap round it.
+TEST(SceneRegister, FindsEveryIdPutAndNoneErasedThroughGrowthAndErasuresInAnyOrder) {
+  std::mt19937_64 random(7);
+  int values[4] = {};
+  for (const bool sequential : {true, false}) {
+    engine::IdMap<int> ids;
+    std::unordered_map<uint64_t, int*> model;
+    uint64_t next = 0;
+    auto check = [&](uint64_t id) {
+      auto it = model.find(id);
+      ASSERT_EQ(ids.Find(id), it == model.end() ? nullptr : it->second) << "id " << id;
+    };
+    for (int step = 0; step < 20000; ++step) {
+      const uint64_t roll = random() % 10;
+      if (roll < 6 || model.empty()) {
+        const uint64_t id = sequential ? ++next : 1 + random() % 3000;
+        int* value = &values[random() % 4];
+        ids.Put(id, value);
+        model[id] = value;
+      } else {
+        auto it = model.begin();
+        std::advance(it, static_cast<long>(random() % model.size()));
+        const uint64_t id = it->first;
+        ids.Erase(id);
+        model.erase(it);
+        ids.Erase(id);  // twice: the second finds nothing
+      }
+      ASSERT_EQ(ids.size(), model.size());
+      if (step % 97 == 0)
+        for (uint64_t id = 0; id <= (sequential ? next + 1 : 3001); ++id) check(id);
+    }
+    for (auto [id, value] : model) ASSERT_EQ(ids.Find(id), value);
+  }
 }
 
 TEST_F(SceneTest, ChildrenKeepTheirOrderAndIndex) {
