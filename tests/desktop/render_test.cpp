@@ -457,4 +457,132 @@ TEST(RenderScaled, RoundedPanelsHaveNoSeamsAtAFractionalScale) {
   }
 }
 
+// On a software target at a whole scale the corners of rounded panels are blended straight into
+// the target's pixels instead of drawn as fans of triangles with a feathered rim. Each panel
+// must keep its area (a corner blended twice over a straight part, or a gap between them, shows
+// in it, as does a rim shaded off its edge), be the mirror image of itself across both axes, touch
+// nothing outside its box, and leave the straight parts as the triangles' drawing has them; a
+// region redrawn alone must be the whole drawing's. Opaque and translucent, a corner's centre
+// between pixels (a bar whose radius is half an odd height), an ellipse and a panel off the grid.
+TEST(RenderDirect, CornersBlendedIntoTheTargetKeepThePanelsAreaAndShape) {
+  desktop::Offscreen fonts;
+  std::string err;
+  ASSERT_TRUE(fonts.Open("", err)) << err;
+  struct Panel {
+    const char* what;
+    float x, y, w, h, r, scaleX;
+    Color color;
+  };
+  const Panel panels[] = {
+      {"an opaque panel", -120, -300, 200, 80, 20, 1, kRed},
+      {"a translucent panel", 90, -150, 180, 60, 16, 1, {200, 30, 30, 120}},
+      {"a bar of an odd height", -60, 0, 300, 21, 10.5f, 1, kBlue},
+      {"a panel stretched sideways", 40, 200, 120, 70, 14, 1.5f, kRed},
+      {"a panel off the pixel grid", -100.3f, 330.6f, 151.2f, 47.7f, 12.4f, 1, kGreen},
+  };
+  const SDL_Rect region{240, 150, 100, 100};  // through the first panel's right corners
+  for (const int scale : {1, 2}) {
+    const int w = 540 * scale, h = 960 * scale;
+    // [direct][region]: drawn as triangles or into the target, whole or a region alone.
+    SDL_Surface* drawn[2][2] = {};
+    for (int direct = 0; direct < 2; ++direct)
+      for (int part = 0; part < 2; ++part) {
+        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+        ASSERT_NE(surface, nullptr);
+        SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+        ASSERT_NE(renderer, nullptr);
+        SDL_RenderSetLogicalSize(renderer, 540, 960);
+        {
+          desktop::SceneRenderer scene(renderer, fonts.fonts());
+          scene.SetPixelScale(static_cast<float>(scale));
+          if (direct) scene.SetTarget(surface);
+          engine::Engine eng;
+          engine::Node* root = eng.scene().root();
+          engine::Node* ground = root->AddChild("Ground");
+          ground->size = {540, 960};
+          ground->Add<engine::Image>()->color = kGround;
+          for (const Panel& p : panels) {
+            engine::Node* n = root->AddChild(p.what);
+            n->position = {p.x, p.y, 0};
+            n->size = {p.w, p.h};
+            n->scale = {p.scaleX, 1, 1};
+            auto* img = n->Add<engine::Image>();
+            img->color = p.color;
+            img->shape = engine::Shape::RoundedRect;
+            img->cornerRadius = p.r;
+          }
+          scene.DrawFrame(root);
+          if (part) {
+            // Black over everything, then the region redrawn from the tree.
+            SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+            SDL_RenderClear(renderer);
+            scene.DrawRegions(root, {region});
+          }
+          SDL_RenderPresent(renderer);
+        }
+        SDL_DestroyRenderer(renderer);
+        drawn[direct][part] = surface;
+      }
+    auto pixel = [](SDL_Surface* s, int x, int y) {
+      return reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) +
+                                               static_cast<size_t>(y) * s->pitch)[x];
+    };
+    SDL_Surface* triangles = drawn[0][0];
+    SDL_Surface* direct = drawn[1][0];
+    for (const Panel& p : panels) {
+      const std::string where = std::string(p.what) + " at scale " + std::to_string(scale);
+      // The panel's box and corner radii in device pixels, snapped as the renderer snaps them.
+      const float s = static_cast<float>(scale);
+      auto snap = [s](float v) { return static_cast<int>(std::round(v * s)); };
+      const float hw = p.w * p.scaleX / 2;
+      const int x0 = snap(270 + p.x - hw), x1 = snap(270 + p.x + hw);
+      const int y0 = snap(480 + p.y - p.h / 2), y1 = snap(480 + p.y + p.h / 2);
+      const double rx = std::min(std::round(p.r * p.scaleX * s), (x1 - x0) / 2.0f);
+      const double ry = std::min(std::round(p.r * s), (y1 - y0) / 2.0f);
+      // A pixel's coverage by the panel, read from the channel where colour and ground differ
+      // most, against the panel's middle.
+      const int channel = std::abs(p.color.r - kGround.r) > std::abs(p.color.b - kGround.b) ? 16 : 0;
+      const int ground = channel ? kGround.r : kGround.b;
+      const int full = static_cast<int>((pixel(direct, (x0 + x1) / 2, (y0 + y1) / 2) >> channel) & 0xFF);
+      const double contrast = full - ground;
+      auto cover = [&](uint32_t px) { return (static_cast<int>((px >> channel) & 0xFF) - ground) / contrast; };
+      double area = 0;
+      int outside = 0, unlike = 0, straightApart = 0;
+      for (int y = y0 - 3; y < y1 + 3; ++y)
+        for (int x = x0 - 3; x < x1 + 3; ++x) {
+          const uint32_t px = pixel(direct, x, y);
+          area += cover(px);
+          if (x < x0 || x >= x1 || y < y0 || y >= y1) {
+            outside += px != Argb(kGround);
+            continue;
+          }
+          unlike += px != pixel(direct, x1 - 1 - (x - x0), y) || px != pixel(direct, x, y1 - 1 - (y - y0));
+          const bool inCorner = (x < x0 + rx + 1 || x >= x1 - rx - 1) && (y < y0 + ry + 1 || y >= y1 - ry - 1);
+          if (!inCorner) straightApart += px != pixel(triangles, x, y);
+        }
+      const double exact = double(x1 - x0) * (y1 - y0) - (4 - 3.14159265358979) * rx * ry;
+      // The shaded rims come within a few tenths of a pixel of each corner's true area.
+      EXPECT_NEAR(area, exact, 1.6 * s) << where;
+      EXPECT_EQ(outside, 0) << where;
+      EXPECT_EQ(unlike, 0) << where << ": not its own mirror image";
+      EXPECT_EQ(straightApart, 0) << where << ": the straight parts differ from the triangles' drawing";
+    }
+    // The region redrawn alone is the whole drawing's inside it, and nothing outside it moved.
+    int inside = 0, spilt = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const bool in = x >= region.x * scale && x < (region.x + region.w) * scale && y >= region.y * scale &&
+                        y < (region.y + region.h) * scale;
+        if (in)
+          inside += pixel(drawn[1][1], x, y) != pixel(direct, x, y);
+        else
+          spilt += pixel(drawn[1][1], x, y) != 0xFF000000u;
+      }
+    EXPECT_EQ(inside, 0) << "scale " << scale;
+    EXPECT_EQ(spilt, 0) << "scale " << scale;
+    for (auto& pair : drawn)
+      for (SDL_Surface* surface : pair) SDL_FreeSurface(surface);
+  }
+}
+
 }  // namespace

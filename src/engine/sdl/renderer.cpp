@@ -337,6 +337,12 @@ void SceneRenderer::DrawImage(const engine::Image& img, const engine::Node& n, c
         // 0 top right, 1 bottom right, 2 bottom left, 3 top left.
         const float cx = which < 2 ? x1 - rx : x0 + rx, cy = which == 1 || which == 2 ? y1 - ry : y0 + ry;
         if (!Visible(cx - rx - 1, cy - ry - 1, cx + rx + 1, cy + ry + 1)) return;
+        // A software target takes it pixel by pixel: a few hundred pixels, where the fan and
+        // its rim would be a score of triangles the rasteriser sets up and blends one by one.
+        if (CornerIntoTarget(which, cx, cy, rx, ry, color)) {
+          ++stats_.rects;
+          return;
+        }
         Batch(color.a < 255);
         const int base = static_cast<int>(verts_.size());
         AddVertex({cx, cy}, color);
@@ -1037,24 +1043,47 @@ bool SceneRenderer::WholeScale(int& scale, SDL_Rect& viewport) const {
   return true;
 }
 
-bool SceneRenderer::BlendIntoTarget(int x0, int y0, int x1, int y1, engine::Color c) {
+bool SceneRenderer::TargetBox(int& x0, int& y0, int& x1, int& y1, int& ox, int& oy) const {
   // Only where device pixels are plain multiples of logical ones (no rounding of the viewport
-  // or the clip to guess at); elsewhere SDL fills it.
+  // or the clip to guess at).
   int s = 1;
   SDL_Rect vp;
   if (!WholeScale(s, vp)) return false;
-  const int ox = vp.x * s, oy = vp.y * s;
+  const uint32_t format = target_->format->format;
+  if ((format != SDL_PIXELFORMAT_ARGB8888 && format != SDL_PIXELFORMAT_RGB888) || SDL_MUSTLOCK(target_)) return false;
+  ox = vp.x * s, oy = vp.y * s;
   x0 = std::max(x0 + ox, ox), y0 = std::max(y0 + oy, oy);
   x1 = std::min(x1 + ox, ox + vp.w * s), y1 = std::min(y1 + oy, oy + vp.h * s);
   if (clipping_) {
     x0 = std::max(x0, ox + clip_.x * s), y0 = std::max(y0, oy + clip_.y * s);
     x1 = std::min(x1, ox + (clip_.x + clip_.w) * s), y1 = std::min(y1, oy + (clip_.y + clip_.h) * s);
   }
-  const uint32_t format = target_->format->format;
-  if ((format != SDL_PIXELFORMAT_ARGB8888 && format != SDL_PIXELFORMAT_RGB888) || SDL_MUSTLOCK(target_)) return false;
+  return true;
+}
+
+bool SceneRenderer::BlendIntoTarget(int x0, int y0, int x1, int y1, engine::Color c) {
+  int ox = 0, oy = 0;
+  if (!TargetBox(x0, y0, x1, y1, ox, oy)) return false;
   // What SDL has queued lies under this rectangle.
   SDL_RenderFlush(renderer_);
   return BlendFill(target_, x0, y0, x1, y1, c.r, c.g, c.b, c.a);
+}
+
+bool SceneRenderer::CornerIntoTarget(int which, float cx, float cy, float rx, float ry, engine::Color c) {
+  // The corner's square, on the device pixels where the panel's straight parts end.
+  const float s = pixelScale_;
+  const float dcx = cx * s, dcy = cy * s, drx = rx * s, dry = ry * s;
+  const bool right = which < 2, bottom = which == 1 || which == 2;
+  auto px = [](float v) { return static_cast<int>(std::round(v)); };
+  int x0 = px(right ? dcx : dcx - drx), x1 = px(right ? dcx + drx : dcx);
+  int y0 = px(bottom ? dcy : dcy - dry), y1 = px(bottom ? dcy + dry : dcy);
+  int ox = 0, oy = 0;
+  if (!TargetBox(x0, y0, x1, y1, ox, oy)) return false;
+  // What is queued, ours and SDL's, lies under it.
+  FlushSolid();
+  SDL_RenderFlush(renderer_);
+  return BlendCorner(target_, x0, y0, x1, y1, dcx + static_cast<float>(ox), dcy + static_cast<float>(oy), drx, dry, c.r,
+                     c.g, c.b, c.a);
 }
 
 void SceneRenderer::AddVertex(engine::Vec2 p, engine::Color c) {

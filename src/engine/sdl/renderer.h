@@ -226,6 +226,14 @@ class SceneRenderer {
   void FillRect(float x, float y, float w, float h, engine::Color c);
   bool Visible(float x0, float y0, float x1, float y1) const;
   bool BlendIntoTarget(int x0, int y0, int x1, int y1, engine::Color c);
+  // A rounded corner (0 top right, 1 bottom right, 2 bottom left, 3 top left) about (`cx`,
+  // `cy`), straight into the target as BlendIntoTarget does; false when it must be drawn as
+  // triangles.
+  bool CornerIntoTarget(int which, float cx, float cy, float rx, float ry, engine::Color c);
+  // The device pixels [x0, x1) x [y0, y1) of the canvas as pixels of the target, cut to the
+  // viewport and the clip, with the canvas's offset in `ox`, `oy`; false when the target cannot
+  // be drawn into directly.
+  bool TargetBox(int& x0, int& y0, int& x1, int& y1, int& ox, int& oy) const;
   // The target's device pixels per logical one and the viewport, when the target is drawn at a
   // whole scale (no rounding of the viewport or the clip to guess at); false otherwise.
   bool WholeScale(int& scale, SDL_Rect& viewport) const;

@@ -175,28 +175,78 @@ SDL_Surface* TransformBilinear(const SDL_Surface* src, const Affine& m, int& ori
   return dst;
 }
 
+namespace {
+
+// Each channel becomes colour x alpha / 255 + channel x (255 - alpha) / 255, both rounded down;
+// alpha itself as though its colour were 255. Two channels at a time in the halves of a 32-bit
+// word: x / 255 for x up to 255 x 255 is (x + 1 + (x >> 8)) >> 8, which never carries from one
+// half into the other.
+struct Blend {
+  uint32_t add, keep, mask;
+  Blend(uint8_t r, uint8_t g, uint8_t b, uint8_t a, uint32_t channels) : keep(255u - a), mask(channels) {
+    auto premul = [a](uint8_t c) { return static_cast<uint32_t>(c) * a / 255u; };
+    add = (static_cast<uint32_t>(a) << 24 | premul(r) << 16 | premul(g) << 8 | premul(b)) & mask;
+  }
+  uint32_t Over(uint32_t d) const {
+    auto div255 = [](uint32_t x) { return ((x + 0x00010001u + ((x >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu; };
+    return (add + (div255((d & 0x00FF00FFu) * keep) | div255(((d >> 8) & 0x00FF00FFu) * keep) << 8)) & mask;
+  }
+};
+
+// The mask of the channels a pixel of `dst` keeps, or 0 when it cannot be drawn into here. A
+// window's own surface is usually RGB888: the same channels with the top byte unused, which SDL
+// leaves zero.
+uint32_t ChannelMask(const SDL_Surface* dst) {
+  if (!dst || SDL_MUSTLOCK(dst)) return 0;
+  if (dst->format->format == SDL_PIXELFORMAT_ARGB8888) return 0xFFFFFFFFu;
+  if (dst->format->format == SDL_PIXELFORMAT_RGB888) return 0x00FFFFFFu;
+  return 0;
+}
+
+}  // namespace
+
 bool BlendFill(SDL_Surface* dst, int x0, int y0, int x1, int y1, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
-  if (!dst || SDL_MUSTLOCK(dst)) return false;
-  // A window's own surface is usually RGB888: the same channels with the top byte unused,
-  // which SDL leaves zero.
-  const bool withAlpha = dst->format->format == SDL_PIXELFORMAT_ARGB8888;
-  if (!withAlpha && dst->format->format != SDL_PIXELFORMAT_RGB888) return false;
+  const uint32_t mask = ChannelMask(dst);
+  if (mask == 0) return false;
   x0 = std::max(x0, 0), y0 = std::max(y0, 0), x1 = std::min(x1, dst->w), y1 = std::min(y1, dst->h);
   if (x1 <= x0 || y1 <= y0) return true;
-  // Each channel becomes colour x alpha / 255 + channel x (255 - alpha) / 255, both rounded
-  // down; alpha itself as though its colour were 255. Two channels at a time in the halves of a
-  // 32-bit word: x / 255 for x up to 255 x 255 is (x + 1 + (x >> 8)) >> 8, which never carries
-  // from one half into the other.
-  const uint32_t keep = 255u - a;
-  auto premul = [a](uint8_t c) { return static_cast<uint32_t>(c) * a / 255u; };
-  const uint32_t mask = withAlpha ? 0xFFFFFFFFu : 0x00FFFFFFu;
-  const uint32_t add = (static_cast<uint32_t>(a) << 24 | premul(r) << 16 | premul(g) << 8 | premul(b)) & mask;
-  auto div255 = [](uint32_t x) { return ((x + 0x00010001u + ((x >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu; };
+  const Blend blend(r, g, b, a, mask);
   for (int y = y0; y < y1; ++y) {
     uint32_t* row = Row(dst, y);
+    for (int x = x0; x < x1; ++x) row[x] = blend.Over(row[x]);
+  }
+  return true;
+}
+
+bool BlendCorner(SDL_Surface* dst, int x0, int y0, int x1, int y1, float cx, float cy, float rx, float ry, uint8_t r,
+                 uint8_t g, uint8_t b, uint8_t a) {
+  const uint32_t mask = ChannelMask(dst);
+  if (mask == 0) return false;
+  x0 = std::max(x0, 0), y0 = std::max(y0, 0), x1 = std::min(x1, dst->w), y1 = std::min(y1, dst->h);
+  if (x1 <= x0 || y1 <= y0 || rx <= 0 || ry <= 0) return true;
+  const Blend whole(r, g, b, a, mask);
+  const bool round = rx == ry;
+  for (int y = y0; y < y1; ++y) {
+    uint32_t* row = Row(dst, y);
+    const float dy = static_cast<float>(y) + 0.5f - cy;
     for (int x = x0; x < x1; ++x) {
-      const uint32_t d = row[x];
-      row[x] = (add + (div255((d & 0x00FF00FFu) * keep) | div255(((d >> 8) & 0x00FF00FFu) * keep) << 8)) & mask;
+      const float dx = static_cast<float>(x) + 0.5f - cx;
+      // How far the pixel's centre lies outside the edge, in pixels (negative inside). An
+      // ellipse's is its level's excess over 1 divided by the level's slope.
+      float out;
+      if (round) {
+        out = std::sqrt(dx * dx + dy * dy) - rx;
+      } else {
+        const float nx = dx / rx, ny = dy / ry, level = std::sqrt(nx * nx + ny * ny);
+        const float slope = std::sqrt(nx * nx / (rx * rx) + ny * ny / (ry * ry));
+        out = slope > 0 ? (level - 1) * level / slope : -rx;
+      }
+      if (out <= -0.5f) {
+        row[x] = whole.Over(row[x]);
+      } else if (out < 0.5f) {
+        const auto shade = static_cast<uint8_t>(std::lround((0.5f - out) * static_cast<float>(a)));
+        row[x] = Blend(r, g, b, shade, mask).Over(row[x]);
+      }
     }
   }
   return true;

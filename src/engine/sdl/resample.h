@@ -27,4 +27,12 @@ SDL_Surface* TransformBilinear(const SDL_Surface* src, const Affine& m, int& ori
 // draws). False, with nothing drawn, when the surface is of another format or must be locked.
 bool BlendFill(SDL_Surface* dst, int x0, int y0, int x1, int y1, uint8_t r, uint8_t g, uint8_t b, uint8_t a);
 
+// Blends one colour over the device pixels [x0, x1) x [y0, y1) that lie inside the ellipse about
+// (`cx`, `cy`) with radii `rx` and `ry` (device pixels): a rounded corner. Its rim is shaded by how
+// far each pixel's centre lies from the edge, whole half a pixel inside and clear half a pixel
+// outside, as a fan of triangles with a one-pixel feathered rim would draw it. The same formats
+// as BlendFill.
+bool BlendCorner(SDL_Surface* dst, int x0, int y0, int x1, int y1, float cx, float cy, float rx, float ry, uint8_t r,
+                 uint8_t g, uint8_t b, uint8_t a);
+
 }  // namespace desktop
