@@ -80,14 +80,13 @@ Node* Scene::Copy(const Node* original, Node* parent) {
   copy->active_ = false;
   CopyTree(original, copy, made);
 
-  // Registered in the order made; looked up by original.
+  // Numbered in the order made; then looked up by original.
   for (const auto& pair : made.components) {
     pair.second->serial_ = ++componentCounter_;
     components_.Put(pair.second->serial_, pair.second);
   }
   std::sort(made.nodes.begin(), made.nodes.end());
-  std::vector<std::pair<const Component*, Component*>> byOriginal = made.components;
-  std::sort(byOriginal.begin(), byOriginal.end());
+  std::sort(made.components.begin(), made.components.end());
   for (const auto& pair : made.components) {
     Component* c = pair.second;
     const TypeInfo& type = c->Type();
@@ -96,7 +95,7 @@ Node* Scene::Copy(const Node* original, Node* parent) {
       if (f.kind == FieldKind::NodeRef) {
         Node** slot = f.nodeSlot(c);
         if (Node* to = CopyOf(made.nodes, *slot)) *slot = to;
-      } else if (Component* to = CopyOf(byOriginal, static_cast<const Component*>(f.getComponent(c)))) {
+      } else if (Component* to = CopyOf(made.components, static_cast<const Component*>(f.getComponent(c)))) {
         f.setComponent(c, to);
       }
     }

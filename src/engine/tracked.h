@@ -6,6 +6,7 @@
 // written with the value it holds notes nothing either; anything that may change it (an
 // assignment of another value, +=, a mutable element) notes it.
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <ostream>
@@ -116,30 +117,47 @@ bool operator==(const Tracked<T>& a, const Tracked<T>& b) {
   return a.get() == b.get();
 }
 
+// One part of a tracked whole (a colour's channel, a vector's coordinate), written on its own as
+// often as the whole is (`label->color.a = 90`, `node->position.y = 40`): it lies `Offset` bytes
+// into the whole, which is what it notes as changed.
+template <class T, size_t Offset>
+class TrackedPart {
+ public:
+  constexpr TrackedPart() = default;
+  constexpr explicit TrackedPart(T v) : v_(v) {}
+  TrackedPart(const TrackedPart&) = default;
+  operator T() const { return v_; }  // NOLINT
+  TrackedPart& operator=(const TrackedPart& o) { return *this = o.v_; }
+  TrackedPart& operator=(T v) {
+    if (!(v_ == v)) {
+      v_ = v;
+      LookLog::Note(reinterpret_cast<const char*>(this) - Offset);
+    }
+    return *this;
+  }
+  template <class U = T>
+  requires std::is_floating_point_v<U> TrackedPart& operator+=(T d) { return *this = v_ + d; }
+  template <class U = T>
+  requires std::is_floating_point_v<U> TrackedPart& operator-=(T d) { return *this = v_ - d; }
+  template <class U = T>
+  requires std::is_floating_point_v<U> TrackedPart& operator*=(T k) { return *this = v_ * k; }
+  template <class U = T>
+  requires std::is_floating_point_v<U> TrackedPart& operator/=(T k) { return *this = v_ / k; }
+
+ private:
+  // The wholes write all their parts at once and note themselves once.
+  friend class TrackedColor;
+  template <class V>
+  friend class TrackedVec;
+  T v_{};
+};
+
 // A colour whose channels are written one by one as often as whole (`label->color.a = 90`).
 class TrackedColor {
  public:
-  template <int I>
-  class Channel {
-   public:
-    constexpr Channel() = default;
-    constexpr explicit Channel(uint8_t v) : v_(v) {}
-    Channel(const Channel&) = default;
-    operator uint8_t() const { return v_; }  // NOLINT
-    Channel& operator=(const Channel& o) { return *this = o.v_; }
-    Channel& operator=(uint8_t v) {
-      if (v_ != v) {
-        v_ = v;
-        // The channel is the colour's I-th byte: the colour is what changed.
-        LookLog::Note(reinterpret_cast<const char*>(this) - I);
-      }
-      return *this;
-    }
-
-   private:
-    friend class TrackedColor;
-    uint8_t v_ = 0;
-  };
+  // The I-th byte of the colour.
+  template <size_t I>
+  using Channel = TrackedPart<uint8_t, I>;
 
   constexpr TrackedColor() : TrackedColor(Color{}) {}
   constexpr explicit TrackedColor(Color c) : r(c.r), g(c.g), b(c.b), a(c.a) {}
@@ -164,33 +182,9 @@ class TrackedColor {
   Channel<3> a;
 };
 
-// One coordinate of a tracked place, scale or size: the I-th float of the vector it belongs to,
-// which is what it notes as changed.
-template <int I>
-class TrackedCoord {
- public:
-  constexpr TrackedCoord() = default;
-  constexpr explicit TrackedCoord(float v) : v_(v) {}
-  TrackedCoord(const TrackedCoord&) = default;
-  operator float() const { return v_; }  // NOLINT
-  TrackedCoord& operator=(const TrackedCoord& o) { return *this = o.v_; }
-  TrackedCoord& operator=(float v) {
-    if (!(v_ == v)) {
-      v_ = v;
-      LookLog::Note(reinterpret_cast<const char*>(this) - I * sizeof(float));
-    }
-    return *this;
-  }
-  TrackedCoord& operator+=(float d) { return *this = v_ + d; }
-  TrackedCoord& operator-=(float d) { return *this = v_ - d; }
-  TrackedCoord& operator*=(float k) { return *this = v_ * k; }
-  TrackedCoord& operator/=(float k) { return *this = v_ / k; }
-
- private:
-  template <class V>
-  friend class TrackedVec;
-  float v_ = 0;
-};
+// One coordinate of a tracked place, scale or size: the I-th float of its vector.
+template <size_t I>
+using TrackedCoord = TrackedPart<float, I * sizeof(float)>;
 
 // A node's place, scale or size (a Vec3 or a Vec2), written whole or a coordinate at a time
 // (`node->position.y = 40`, `node->scale.x *= 2`): a renderer at rest need not read the nodes the
